@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-wine
   poppler-utils
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -16,14 +17,28 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+# The tests run the program under German, French and Swiss settings.
+locales=(de_DE fr_FR de_CH)
+generate=0
+for l in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qi "^${l}\.utf-\?8$"; then
+    generate=1
+    if ! grep -q "^${l}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "${l}.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
+done
+if [ $generate -eq 1 ]; then
+  $sudo locale-gen
+fi

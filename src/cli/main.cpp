@@ -6,12 +6,14 @@
 #include "cli/LibraryCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/TextFileCommands.h"
+#include "core/NumberFormat.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +63,14 @@ int main(int argc, char* argv[]) {
         return args.isEmpty() ? ExitCode::Usage : ExitCode::Ok;
     }
     const QString command = args.takeFirst();
+    const std::string unusable = UnusableLocaleDecimalSeparator();
+    if (!unusable.empty() && !args.contains(QStringLiteral("--decimal-point")) &&
+        !std::any_of(args.begin(), args.end(), [](const QString& a) {
+            return a.startsWith(QStringLiteral("--decimal-point="));
+        })) {
+        err << "zkcli: the locale's decimal separator " << QString::fromStdString(unusable)
+            << " cannot be written in the program's files; numbers use '.' (see --decimal-point)\n";
+    }
     const std::map<QString, std::function<int(const QStringList&, QTextStream&, QTextStream&)>>
         commands = {
             {"analyse", RunAnalyseCommand},

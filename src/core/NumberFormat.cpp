@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,7 +19,8 @@ struct Decimal {
     int pointPos = 0;   // number of digits before the decimal point
 };
 
-Decimal ParsePrintf(const char* text) {
+// Reads the text to_chars writes: "-ddd.ddde+nn" or "-ddd.ddd".
+Decimal ParseDecimalText(const char* text) {
     Decimal d;
     const char* p = text;
     if (*p == '-') {
@@ -39,7 +39,11 @@ Decimal ParsePrintf(const char* text) {
         } else if (*p == '.') {
             seenPoint = true;
         } else if (*p == 'e' || *p == 'E') {
-            exponent = std::atoi(p + 1);
+            const char* from = p + 1;
+            if (*from == '+') {
+                ++from;
+            }
+            std::from_chars(from, from + std::strlen(from), exponent);
             break;
         }
     }
@@ -60,24 +64,39 @@ Decimal ParsePrintf(const char* text) {
     return d;
 }
 
+// The exact decimal expansion of x rounded in the given format, always with
+// a '.' whatever the C library's locale says (to_chars never looks at it).
+Decimal ExactDecimal(double x, std::chars_format format, int precision) {
+    std::vector<char> buf(400 + static_cast<std::size_t>(precision));
+    const auto [end, ec] =
+        std::to_chars(buf.data(), buf.data() + buf.size() - 1, x, format, precision);
+    *(ec == std::errc() ? end : buf.data()) = '\0';
+    return ParseDecimalText(buf.data());
+}
+
 Decimal RoundSignificant(double x, int p) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", p - 1, x);
-    return ParsePrintf(buf);
+    return ExactDecimal(x, std::chars_format::scientific, p - 1);
 }
 
 Decimal RoundDecimals(double x, int d) {
-    std::vector<char> buf(400 + static_cast<std::size_t>(d));
-    std::snprintf(buf.data(), buf.size(), "%.*f", d, x);
-    return ParsePrintf(buf.data());
+    return ExactDecimal(x, std::chars_format::fixed, d);
 }
 
 // Exponent of the leading significant digit of x (x finite, not zero).
 int DecimalExponent(double x) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.25e", x);
-    const char* e = std::strchr(buf, 'e');
-    return e ? std::atoi(e + 1) : 0;
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 25);
+    const char* e = ec == std::errc() ? std::find(buf, end, 'e') : end;
+    int exponent = 0;
+    if (e != end) {
+        const char* from = e + 1;
+        if (from != end && *from == '+') {
+            ++from;
+        }
+        std::from_chars(from, end, exponent);
+    }
+    return exponent;
 }
 
 char DigitAt(const Decimal& d, int index) {
@@ -286,10 +305,20 @@ bool TryParseInteger(std::string_view text, std::int64_t& value) {
     return true;
 }
 
+namespace {
+
+bool UsableSeparator(const QString& point) {
+    return point.size() == 1 && point.at(0).unicode() > 0x20 && point.at(0).unicode() < 0x7F;
+}
+
+} // namespace
+
 char LocaleDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80) {
-        return static_cast<char>(point.at(0).unicode());
-    }
-    return '.';
+    return UsableSeparator(point) ? static_cast<char>(point.at(0).unicode()) : '.';
+}
+
+std::string UnusableLocaleDecimalSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    return UsableSeparator(point) ? std::string() : point.toStdString();
 }

@@ -48,5 +48,11 @@ double ParseNumberOr(std::string_view text, char decimalSeparator, double fallba
 // (including a number with decimals and values outside the 64-bit range).
 bool TryParseInteger(std::string_view text, std::int64_t& value);
 
-// The decimal separator of the user's locale (a '.' when it is not one byte).
+// The decimal separator of the user's locale as Qt reports it, or '.' when
+// that is not one character the program's single-byte texts can hold (the
+// Arabic and Persian separators, for example).
 char LocaleDecimalSeparator();
+
+// The locale's decimal separator (UTF-8) when LocaleDecimalSeparator falls
+// back to '.' in its place; empty when the locale's own is used.
+std::string UnusableLocaleDecimalSeparator();

@@ -1,6 +1,7 @@
 #include "PackedField.h"
 #include "SampleFixtures.h"
 #include "analysis/AnalysisRun.h"
+#include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ TEST_F(AnalyseCommandTest, JsonCarriesTheStoredSingles) {
     state.MeasuredSample = PeakSample();
     TAnalysisOptions options;
     options.Selected = 0;
+    options.DecimalSeparator = LocaleDecimalSeparator(); // zkcli's, from the same environment
     const TAnalysisRun run = AnalyseSample(state, options, TUncertaintySettings{});
     const QJsonObject first = peaks[0].toObject();
     EXPECT_EQ(float(first["activity"].toDouble()), float(run.Peaks[0].Result.Activity));

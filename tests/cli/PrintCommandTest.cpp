@@ -2,6 +2,7 @@
 // label with the analysed results, and the refusals.
 #include "SampleFixtures.h"
 #include "analysis/AnalysisRun.h"
+#include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ TEST_F(PrintCommandTest, ProtocolAndLabelStateTheAnalysedResults) {
         EXPECT_TRUE(text.contains(", File: soil.vtb")) << text.toStdString();
         for (const TPeakReport& p : run.Peaks) {
             const QString statement =
-                FormatActivityStatement(TUncertaintySettings{}, false, p.Result, '.');
+                FormatActivityStatement(TUncertaintySettings{}, false, p.Result,
+                                        LocaleDecimalSeparator()); // zkcli's
             EXPECT_TRUE(text.contains(statement)) << statement.toStdString();
         }
         EXPECT_TRUE(text.contains("Cs137 (500 keV)"));
