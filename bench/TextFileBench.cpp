@@ -18,8 +18,12 @@
 namespace {
 
 // Counts of a plausible NaI spectrum: a falling continuum with some noise.
+int CountValue(int i) {
+    return 20000 / (1 + i / 64) + (i * 7919) % 97;
+}
+
 std::string Count(int i) {
-    return std::to_string(20000 / (1 + i / 64) + (i * 7919) % 97);
+    return std::to_string(CountValue(i));
 }
 
 std::string ZemaText() {
@@ -66,7 +70,7 @@ std::unique_ptr<TSampleFile> Sample() {
     sample->Sample.Parameter.SerialNumber = 1042;
     sample->Sample.Spectrum.Size = 4096;
     for (int i = 0; i < 4096; ++i) {
-        sample->Sample.Spectrum.Channel[i] = std::stof(Count(i));
+        sample->Sample.Spectrum.Channel[i] = static_cast<float>(CountValue(i));
     }
     TextToComment(*sample, QStringLiteral("Soil 12, started 2026-12-10T12:00:00"));
     return sample;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cfloat>
 #include <cmath>
 #include <ostream>
@@ -47,7 +49,10 @@ TEfficiencyCalibrator Opened(const TSampleFile& s, const QString& activity = "50
 }
 
 QString Shown(double value) {
-    return QString::fromStdString(std::to_string(value)).replace('.', Sep);
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+    return QString::fromLatin1(text, end - text).replace('.', Sep);
 }
 
 TEST(EfficiencyOpening, TakesTheLinesWithAPositiveAreaAsPoints) {
