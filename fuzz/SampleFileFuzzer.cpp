@@ -1,7 +1,7 @@
 // Sample files in both layouts: the reader picks the short layout for exactly
 // 2742 bytes and the full record otherwise. The short layout's decoder also
 // sees every input long enough for it, whatever its length. An accepted
-// sample goes through the analysis run.
+// sample passes the plausibility check and goes through the analysis run.
 #include "FuzzUse.h"
 #include "core/SampleFiles.h"
 
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSampleFile sample = before;
     QString error;
     if (DecodeSampleFile(bytes, QStringLiteral("fuzz.vtb"), sample, error)) {
+        RequireFuzz(CheckSampleRecord(sample).isEmpty());
         AnalyseFuzzedSample(sample);
     } else {
         RequireFuzz(!error.isEmpty());
@@ -28,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TSampleFile shortLayout = MakeFuzzBaseSample();
-    if (DecodeShortLayout(bytes, shortLayout)) {
+    error.clear();
+    if (DecodeShortLayout(bytes, shortLayout, error)) {
         RequireFuzz(shortLayout.Sample.Spectrum.Size <= ShortLayoutChannels);
+        RequireFuzz(CheckSampleRecord(shortLayout).isEmpty());
         AnalyseFuzzedSample(shortLayout);
+    } else {
+        RequireFuzz(!error.isEmpty());
     }
     return 0;
 }

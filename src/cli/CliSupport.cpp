@@ -10,15 +10,15 @@ const char* const ExitCodeHelp =
     "Exit codes:\n"
     "  0    done\n"
     "  1    instrument: port not available; import/export/locate/calibrate: the\n"
-    "       file could not be used; analyse with several files: one of them could\n"
-    "       not be used\n"
+    "       file could not be used (a sample file gives 66); analyse with several\n"
+    "       files: one of them could not be used\n"
     "  2    instrument: time-out\n"
     "  3    instrument: memory access failed\n"
     "  4    instrument: busy (measuring or downloading)\n"
     "  5    instrument: unexpected response\n"
     "  6    a file could not be written\n"
     "  64   usage error (wrong arguments)\n"
-    "  66   an input file could not be read\n"
+    "  66   an input file could not be read, or a sample file holds no sample\n"
     "  255  not confirmed, or configuration values refused\n";
 
 void SetUpParser(QCommandLineParser& parser, const QString& description) {

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The exit code of a file that could not be used (read, recognised or converted).
+// The exit code of a spectrum file that could not be used (read, recognised or
+// converted) and of a sample that cannot be exported.
 constexpr int FileNotUsed = 1;
 
 QJsonObject TextSpectrumJson(const TTextSpectrum& read) {
@@ -84,7 +85,7 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         QString error;
         if (!ReadSampleFile(parser.value(into), session.State.MeasuredSample, error)) {
             err << error << Qt::endl;
-            return FileNotUsed;
+            return ExitCode::InputFailed;
         }
     }
     TTextSpectrum read;
@@ -165,7 +166,7 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     QString error;
     if (!ReadSampleFile(file, session.State.MeasuredSample, error)) {
         err << error << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::InputFailed;
     }
     const TCommandResult result =
         session.ExportSpectrumAs(parser.value(output), separator, *chosen);

@@ -1,9 +1,13 @@
 #include "core/SampleFiles.h"
 
+#include "core/FileDialogs.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,61 +34,152 @@ bool ReadFileBytes(const QString& path, qint64 maxBytes, QByteArray& bytes, QStr
     return true;
 }
 
-bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample) {
+QString CheckSampleRecord(const TSampleFile& sample) {
+    const auto outside = [](const char* field, int value, int last) {
+        return QStringLiteral("%1 %2 is outside 0..%3")
+            .arg(QLatin1String(field))
+            .arg(value)
+            .arg(last);
+    };
+    const auto notBoolean = [](const char* field, int value) {
+        return QStringLiteral("%1 %2 is neither 0 nor 1").arg(QLatin1String(field)).arg(value);
+    };
+    const auto notFinite = [](const QString& field) {
+        return field + QStringLiteral(" is not a finite number");
+    };
+
+    if (sample.Valid > 1) {
+        return notBoolean("Valid byte", sample.Valid);
+    }
+    const int channels = sample.Sample.Spectrum.Size;
+    if (channels > MaxChannels) {
+        return outside("spectrum size", channels, MaxChannels);
+    }
+    const int peaks = sample.PeakList.Size;
+    if (peaks > MaxPeaks) {
+        return outside("peak list size", peaks, MaxPeaks);
+    }
+    if (sample.Results.Size > MaxPeaks) {
+        return outside("result list size", sample.Results.Size, MaxPeaks);
+    }
+    if (sample.CalibrationType > 1) {
+        return notBoolean("calibration type", sample.CalibrationType);
+    }
+
+    const TSampleParameter parameter = sample.Sample.Parameter;
+    if (!std::isfinite(parameter.Weight)) {
+        return notFinite(QStringLiteral("weight"));
+    }
+    if (!std::isfinite(parameter.Volume)) {
+        return notFinite(QStringLiteral("volume"));
+    }
+    const TDetectorCalibration c = sample.Calibration;
+    const struct {
+        const char* Name;
+        float Value;
+    } coefficients[] = {
+        {"energy calibration C0", c.ECal.C0},     {"energy calibration C1", c.ECal.C1},
+        {"energy calibration C2", c.ECal.C2},     {"energy calibration C3", c.ECal.C3},
+        {"peak-width calibration W0", c.WCal.W0}, {"peak-width calibration W1", c.WCal.W1},
+        {"peak-width calibration W2", c.WCal.W2}, {"efficiency calibration A0", c.RCal.A0},
+        {"efficiency calibration B0", c.RCal.B0}, {"efficiency calibration Ecut", c.RCal.Ecut},
+        {"efficiency calibration m", c.RCal.m},
+    };
+    for (const auto& coefficient : coefficients) {
+        if (!std::isfinite(coefficient.Value)) {
+            return notFinite(QLatin1String(coefficient.Name));
+        }
+    }
+    for (int i = 0; i < peaks; ++i) {
+        const TPeakEntry peak = sample.PeakList.Peak[i];
+        if (!std::isfinite(peak.Probability)) {
+            return notFinite(QStringLiteral("probability of peak %1").arg(i));
+        }
+        if (!std::isfinite(peak.Limit)) {
+            return notFinite(QStringLiteral("limit of peak %1").arg(i));
+        }
+    }
+    for (int i = 0; i < channels; ++i) {
+        if (!std::isfinite(sample.Sample.Spectrum.Channel[i])) {
+            return notFinite(QStringLiteral("count of channel %1").arg(i));
+        }
+    }
+    return {};
+}
+
+bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample, QString& error) {
     if (bytes.size() < ShortLayoutRecordSize) {
+        error = QStringLiteral("the older layout's record needs %1 bytes, %2 given")
+                    .arg(ShortLayoutRecordSize)
+                    .arg(bytes.size());
         return false;
     }
-    TSampleFile s = sample;
     std::uint16_t size = 0;
     std::uint16_t offset = 0;
     CopyOut(bytes, 19, size);
     CopyOut(bytes, 21, offset);
     if (size > ShortLayoutChannels) {
+        error = QStringLiteral("spectrum size %1 is outside 0..%2 (the older layout holds %2 "
+                               "channels)")
+                    .arg(size)
+                    .arg(ShortLayoutChannels);
         return false;
     }
-    CopyOut(bytes, 0, s.Sample.Parameter);
-    s.Sample.Spectrum.Size = size;
-    s.Sample.Spectrum.Offset = offset;
+    auto s = std::make_unique<TSampleFile>(sample);
+    CopyOut(bytes, 0, s->Sample.Parameter);
+    s->Sample.Spectrum.Size = size;
+    s->Sample.Spectrum.Offset = offset;
     for (int i = 0; i < size; ++i) {
         float v = 0;
         CopyOut(bytes, 23 + 4 * i, v);
-        s.Sample.Spectrum.Channel[i] = v;
+        s->Sample.Spectrum.Channel[i] = v;
     }
-    CopyOut(bytes, 2071, s.Calibration);
-    CopyOut(bytes, 2115, s.PeakList);
-    CopyOut(bytes, 2532, s.Results);
-    CopyOut(bytes, 2725, s.CalibrationType);
-    s.Valid = 1;
-    s.Comment[0] = 0;
-    sample = s;
+    CopyOut(bytes, 2071, s->Calibration);
+    CopyOut(bytes, 2115, s->PeakList);
+    CopyOut(bytes, 2532, s->Results);
+    CopyOut(bytes, 2725, s->CalibrationType);
+    s->Valid = 1;
+    s->Comment[0] = 0;
+    if (QString problem = CheckSampleRecord(*s); !problem.isEmpty()) {
+        error = problem;
+        return false;
+    }
+    sample = *s;
     return true;
 }
 
 bool DecodeSampleFile(const QByteArray& bytes, const QString& name, TSampleFile& sample,
                       QString& error) {
     if (bytes.size() == ShortSampleFileSize) {
-        if (!DecodeShortLayout(bytes, sample)) {
-            error = QStringLiteral("%1 is not a valid short sample file").arg(name);
-            return false;
-        }
-        return true;
+        return DecodeShortLayout(bytes, sample, error);
     }
     if (bytes.size() < SampleFileSize) {
         error = ShortFileMessage(name, bytes.size(), SampleFileSize);
         return false;
     }
-    CopyOut(bytes, 0, sample);
+    auto s = std::make_unique<TSampleFile>();
+    CopyOut(bytes, 0, *s);
+    if (QString problem = CheckSampleRecord(*s); !problem.isEmpty()) {
+        error = problem;
+        return false;
+    }
+    sample = *s;
     return true;
 }
 
 bool ReadSampleFile(const QString& path, TSampleFile& sample, QString& error) {
     // At most 17319 bytes are read, so a file of any other length than the
     // short layout's never arrives as 2742 bytes.
-    QByteArray bytes;
-    if (!ReadFileBytes(path, SampleFileSize, bytes, error)) {
-        return false;
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else if (DecodeSampleFile(file.read(SampleFileSize), QFileInfo(path).fileName(), sample,
+                                reason)) {
+        return true;
     }
-    return DecodeSampleFile(bytes, QFileInfo(path).fileName(), sample, error);
+    error = QStringLiteral("Could not open ") + NativePath(path) + QLatin1Char('\n') + reason;
+    return false;
 }
 
 bool WriteSampleFile(const QString& path, const TSampleFile& sample, QString& error) {

@@ -22,22 +22,37 @@ inline constexpr int ShortLayoutChannels = 512;
 inline constexpr int EWCalFileSize = 28;
 inline constexpr int RCalFileSize = 16;
 
+// Checks a sample record for what no sample that the instrument or this
+// program writes can hold, so that a file of other bytes is not taken for a
+// sample: Valid other than 0 or 1; a spectrum Size above 4096; a peak list or
+// result list Size above 16; a CalibrationType other than 0 or 1; a weight,
+// volume, calibration coefficient, probability or limit of a listed peak, or
+// count of a channel in use that is not a finite number. Bytes that no reader
+// interprets (channels from Size on, peaks from the list's Size on, names,
+// the comment's text) and the stored results are not looked at.
+// Returns an empty text when the record passes, otherwise the first problem
+// found, naming the field (e.g. "spectrum size 20603 is outside 0..4096").
+QString CheckSampleRecord(const TSampleFile& sample);
+
 // Decodes the short layout into `sample`: parameters, spectrum size, offset and
 // its channels, calibration, peak list, results and calibration type; Valid
 // := 1 and an empty comment. Channels from Size on keep their values.
-// Returns false, changing nothing, when fewer than 2726 bytes are given or
-// the stored Size exceeds the 512 channels the layout holds.
-bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample);
+// Returns false with the reason in `error`, changing nothing, when fewer than
+// 2726 bytes are given, the stored Size exceeds the 512 channels the layout
+// holds, or the converted record fails CheckSampleRecord.
+bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample, QString& error);
 
 // Decodes the contents of a sample file: exactly 2742 bytes are the short
 // layout; anything else must hold at least 17319 bytes (the first 17319 are
-// taken). `name` names the file in messages. On failure returns false with a
-// message in `error`; `sample` is unchanged.
+// taken), and the record must pass CheckSampleRecord. On failure returns
+// false with the reason in `error` (a file too short is named by `name`);
+// `sample` is unchanged.
 bool DecodeSampleFile(const QByteArray& bytes, const QString& name, TSampleFile& sample,
                       QString& error);
 
-// Reads a sample file and decodes it as DecodeSampleFile does.
-// On failure returns false with a message in `error`; `sample` is unchanged.
+// Reads a sample file and decodes it as DecodeSampleFile does. On failure
+// returns false with "Could not open " + the path in native form, a line
+// break and the reason in `error`; `sample` is unchanged.
 bool ReadSampleFile(const QString& path, TSampleFile& sample, QString& error);
 
 // Writes the 17319 bytes of `sample` atomically.

@@ -85,7 +85,7 @@ TCommandResult TWorkstation::OpenSample(const QString& path) {
         result.Comment = CommentToText(State.MeasuredSample);
     } else {
         result.Status = CommandFailed;
-        result.Messages << QStringLiteral("Could not open ") + NativePath(path);
+        result.Messages << error;
     }
     result.Caption = NativePath(path);
     InvalidateSolverResults();

@@ -89,9 +89,10 @@ public:
     TAnalysisRun Analyse(const TAnalysisOptions& options);
 
     // --- Sample and calibration files ---------------------------------------
-    // "Sample" -> "Open" of a ".vtb" file. A failed read keeps the previous
-    // sample and shows "Could not open " + path; caption, solver validity and
-    // the peak selection follow in every case.
+    // "Sample" -> "Open" of a ".vtb" file. A file that cannot be read, or
+    // whose record fails CheckSampleRecord, keeps the previous sample and
+    // shows "Could not open " + path with the reason on a second line;
+    // caption, solver validity and the peak selection follow in every case.
     TCommandResult OpenSample(const QString& path);
     // "Sample" -> "Save". On failure the caption and the sample origin stay
     // and the write error (naming the file) is shown.

@@ -168,6 +168,17 @@ TEST_F(CalibrateCommandTest, LocateRefusesUnreadableFiles) {
     EXPECT_EQ(RunCommand(RunLocateCommand, {shortSample, "--roi", "1:9"}).ExitCode, 66);
     EXPECT_EQ(RunCommand(RunLocateCommand, {Dir.filePath("none.vtb"), "--roi", "1:9"}).ExitCode,
               66);
+    // Bytes that no sample holds are refused, not located in.
+    TSampleFile noSample = Sample;
+    noSample.Sample.Spectrum.Size = 20603;
+    const QString noSamplePath = Write(
+        "nosample.vtb", QByteArray(reinterpret_cast<const char*>(&noSample), sizeof noSample));
+    const TRun refused = RunCommand(RunLocateCommand, {noSamplePath, "--roi", "1:9"});
+    EXPECT_EQ(refused.ExitCode, 66);
+    EXPECT_TRUE(refused.Err.contains("Could not open " + noSamplePath +
+                                     "\nspectrum size 20603 is outside 0..4096"))
+        << refused.Err.toStdString();
+    EXPECT_TRUE(refused.Out.isEmpty());
 }
 
 // --- calibrate energy ---------------------------------------------------------------

@@ -26,6 +26,13 @@ TSampleFile PeakSample() {
     return s;
 }
 
+// The sample with a spectrum size that no sample can hold.
+QByteArray NoSample() {
+    TSampleFile s = PeakSample();
+    s.Sample.Spectrum.Size = 20603;
+    return QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
+}
+
 struct Result {
     int exitCode;
     QString out, err;
@@ -99,6 +106,7 @@ TEST_F(AnalyseCommandTest, UnreadableFilesFailClearly) {
         const char* message;
     } cases[] = {
         {"short.vtb", QByteArray(100, '\0'), "Could not open "},
+        {"nosample.vtb", NoSample(), "spectrum size 20603 is outside 0..4096"},
         {"missing.vtb", QByteArray(), "no such file"},
         {"wrong.txt", QByteArray(SampleFileSize, '\0'), "must end in .vtb"},
     };
@@ -207,7 +215,7 @@ QStringList CsvFields(const QString& line) {
     return fields;
 }
 
-TEST_F(AnalyseCommandTest, SeveralFilesGiveOneCsvRowPerPeakAndSkipUnreadableOnes) {
+TEST_F(AnalyseCommandTest, SeveralFilesGiveOneCsvRowPerPeakAndSkipUnusableOnes) {
     QString error;
     TSampleFile other = PeakSample();
     other.Sample.Parameter.SerialNumber = 78;
@@ -215,10 +223,16 @@ TEST_F(AnalyseCommandTest, SeveralFilesGiveOneCsvRowPerPeakAndSkipUnreadableOnes
     const QString otherPath = dir.filePath("clay, wet \"B\".vtb"); // needs quoting
     ASSERT_TRUE(WriteSampleFile(otherPath, other, error));
     const QString missing = dir.filePath("missing.vtb");
+    const QString noSample = dir.filePath("nosample.vtb");
+    ASSERT_TRUE(WriteFileAtomically(noSample, NoSample(), error));
 
-    const Result r = Run({"analyse", samplePath, missing, otherPath, "--csv"});
+    const Result r = Run({"analyse", samplePath, missing, noSample, otherPath, "--csv"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("missing.vtb: not analysed")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Could not open " + noSample +
+                               "\nspectrum size 20603 is outside 0..4096\n" + noSample +
+                               ": not analysed"))
+        << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5); // header, two peaks of each readable file
     const QStringList header = CsvFields(lines[0]);

@@ -114,7 +114,11 @@ TEST(InstrumentCommandTest, ReadSampleDownloadAndSendWriteAndReadFiles) {
 
     const TRun download = RunCli({"--port", "COM1", "download", dir.filePath("lab")}, sim.Link());
     EXPECT_EQ(download.Status, 0);
-    EXPECT_EQ(QDir(dir.path()).entryList({"lab_SN1234_ID*"}, QDir::Files).size(), 2);
+    const QStringList downloaded = QDir(dir.path()).entryList({"lab_SN1234_ID*"}, QDir::Files);
+    EXPECT_EQ(downloaded.size(), 2);
+    for (const QString& name : downloaded) { // each passes the sample file check
+        EXPECT_TRUE(ReadSampleFile(dir.filePath(name), s, error)) << error.toStdString();
+    }
     EXPECT_TRUE(download.Err.contains("2/2 lab_SN1234_ID102_1.vtb")) << download.Err.toStdString();
     EXPECT_TRUE(download.Out.contains("Done!"));
 

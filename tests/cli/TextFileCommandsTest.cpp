@@ -139,6 +139,13 @@ QByteArray InvalidSample() {
     return QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
 }
 
+// A record that no sample can hold.
+QByteArray NoSample() {
+    TSampleFile s = FlatSample(4);
+    s.Sample.Spectrum.Size = 20603;
+    return QByteArray(reinterpret_cast<const char*>(&s), sizeof s);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, FailureTest,
     ::testing::Values(
@@ -155,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ImportIntoUnreadable",
                     {"import", "%F", "--into", "%F", "-o", "%O"},
                     Heliomat,
-                    1,
+                    66,
                     "Read beyond end of file"},
         FailureCase{"ImportBadDecimalPoint",
                     {"import", "%F", "--decimal-point", "x"},
@@ -167,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidSample(),
                     1,
                     "the sample is not valid"},
-        FailureCase{"ExportUnreadableSample", {"export", "%F", "-o", "%O"}, "short", 1, "input"},
+        FailureCase{"ExportUnreadableSample", {"export", "%F", "-o", "%O"}, "short", 66, "input"},
+        FailureCase{"ExportNoSample",
+                    {"export", "%F", "-o", "%O"},
+                    NoSample(),
+                    66,
+                    "spectrum size 20603 is outside 0..4096"},
         FailureCase{
             "ExportWithoutOutput", {"export", "%F"}, InvalidSample(), 64, "no output file given"}),
     [](const auto& info) { return info.param.Name; });

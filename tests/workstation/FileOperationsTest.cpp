@@ -134,26 +134,42 @@ TEST_F(FileOperationsTest, ShortLayoutKeepsLaterChannels) {
     EXPECT_EQ(r.Comment, "");
 }
 
+// A file that cannot be read, and one whose record no sample can hold, are
+// refused alike: the message names the file and gives the reason on a second
+// line, and the sample stays.
 TEST_F(FileOperationsTest, FailedReadsKeepThePreviousSample) {
     const TSampleFile s = MakeSample();
+    TSampleFile garbage = s;
+    garbage.Sample.Spectrum.Size = 20603;
     struct Case {
         const char* file;
         QByteArray bytes;
+        const char* reason;
     };
     const Case cases[] = {
-        {"over512.vtb", ShortLayout(s, 513)},      // short layout cannot hold it
-        {"short2741.vtb", QByteArray(2741, '\1')}, // neither layout
-        {"short2743.vtb", QByteArray(2743, '\1')},
-        {"almost.vtb", QByteArray(SampleFileSize - 1, '\1')},
+        {"over512.vtb", ShortLayout(s, 513),
+         "spectrum size 513 is outside 0..512 (the older layout holds 512 channels)"},
+        {"short2741.vtb", QByteArray(2741, '\1'),
+         "Read beyond end of file: short2741.vtb holds 2741 of 17319 bytes"},
+        {"short2743.vtb", QByteArray(2743, '\1'),
+         "Read beyond end of file: short2743.vtb holds 2743 of 17319 bytes"},
+        {"almost.vtb", QByteArray(SampleFileSize - 1, '\1'),
+         "Read beyond end of file: almost.vtb holds 17318 of 17319 bytes"},
+        {"garbage.vtb", QByteArray(reinterpret_cast<const char*>(&garbage), sizeof garbage),
+         "spectrum size 20603 is outside 0..4096"},
     };
     for (const Case& c : cases) {
         State.MeasuredSample = s;
+        State.SampleOrigin = QStringLiteral("earlier.vtb");
         WriteBytes(Path(c.file), c.bytes);
         const TCommandResult r = Session.OpenSample(Path(c.file));
-        EXPECT_EQ(r.Messages,
-                  QStringList{"Could not open " + QDir::toNativeSeparators(Path(c.file))})
+        EXPECT_FALSE(r.Ok()) << c.file;
+        EXPECT_EQ(r.Messages, QStringList{"Could not open " +
+                                          QDir::toNativeSeparators(Path(c.file)) + '\n' + c.reason})
             << c.file;
         EXPECT_TRUE(SameBytes(State.MeasuredSample, s)) << c.file;
+        EXPECT_EQ(State.SampleOrigin, "earlier.vtb") << c.file;
+        EXPECT_FALSE(r.Comment.has_value()) << c.file;
         EXPECT_EQ(r.Caption, QDir::toNativeSeparators(Path(c.file)));
         EXPECT_EQ(r.Refresh, TRefresh::PeakSelection);
     }

@@ -131,6 +131,31 @@ private slots:
         QVERIFY(!form.SpectrumPaintBox->CursorVisible()); // a repaint removes it
     }
 
+    // A file of the right length that holds no sample is refused with the
+    // reason, and the sample on show stays.
+    void fileThatHoldsNoSampleIsRefused() {
+        TSampleFile noSample = PeakSample(1024);
+        noSample.Sample.Spectrum.Size = 20603;
+        TextToComment(noSample, "not a sample");
+        const QString path = WriteSample("soil.vtb", PeakSample(1024));
+        const QString refused = WriteSample("x.vtb", noSample);
+        ScriptedPrompt prompt;
+        TPaekAnalyserForm form(prompt);
+        prompt.FileNames = {path, refused};
+        form.MenuAction({"Sample", "Open"})->trigger();
+        const QString report = form.ResultRichEdit->toPlainText();
+        form.MenuAction({"Sample", "Open"})->trigger();
+        QCOMPARE(prompt.Messages,
+                 QStringList{"Could not open " + QDir::toNativeSeparators(refused) +
+                             "\nspectrum size 20603 is outside 0..4096"});
+        QCOMPARE(form.CommentEdit->text(), QString("plot 7"));
+        QCOMPARE(form.PeakSelectionListBox->count(), 2);
+        QCOMPARE(form.ResultRichEdit->toPlainText(), report);
+        QCOMPARE(form.State().SampleOrigin, QString("soil.vtb"));
+        QCOMPARE(form.OriginsListBox->item(0)->text(),
+                 QString("Energy/Peak width calibration: soil.vtb"));
+    }
+
     void backgroundSubtractionMessages() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
