@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -188,14 +189,38 @@ bool WriteSampleFile(const QString& path, const TSampleFile& sample, QString& er
                                error, QStringLiteral("sample file"));
 }
 
+namespace {
+
+QString NotFiniteMessage(const QString& name, const char* field) {
+    return QStringLiteral("%1: the coefficient %2 is not a finite number")
+        .arg(name, QLatin1String(field));
+}
+
+} // namespace
+
 bool DecodeEWCalFile(const QByteArray& bytes, const QString& name, TEnergyCalibration& ecal,
                      TPeakWidthCalibration& wcal, QString& error) {
     if (bytes.size() < EWCalFileSize) {
         error = ShortFileMessage(name, bytes.size(), EWCalFileSize);
         return false;
     }
-    CopyOut(bytes, 0, ecal);
-    CopyOut(bytes, 16, wcal);
+    TEnergyCalibration e{};
+    TPeakWidthCalibration w{};
+    CopyOut(bytes, 0, e);
+    CopyOut(bytes, 16, w);
+    // A coefficient that is no number would make every sample given this
+    // calibration one that cannot be opened again.
+    const std::pair<const char*, float> coefficients[] = {{"C0", e.C0}, {"C1", e.C1}, {"C2", e.C2},
+                                                          {"C3", e.C3}, {"W0", w.W0}, {"W1", w.W1},
+                                                          {"W2", w.W2}};
+    for (const auto& [field, value] : coefficients) {
+        if (!std::isfinite(value)) {
+            error = NotFiniteMessage(name, field);
+            return false;
+        }
+    }
+    ecal = e;
+    wcal = w;
     return true;
 }
 
@@ -221,7 +246,17 @@ bool DecodeRCalFile(const QByteArray& bytes, const QString& name, TEfficiencyCal
         error = ShortFileMessage(name, bytes.size(), RCalFileSize);
         return false;
     }
-    CopyOut(bytes, 0, rcal);
+    TEfficiencyCalibration r{};
+    CopyOut(bytes, 0, r);
+    const std::pair<const char*, float> coefficients[] = {
+        {"A0", r.A0}, {"B0", r.B0}, {"Ecut", r.Ecut}, {"m", r.m}};
+    for (const auto& [field, value] : coefficients) {
+        if (!std::isfinite(value)) {
+            error = NotFiniteMessage(name, field);
+            return false;
+        }
+    }
+    rcal = r;
     return true;
 }
 

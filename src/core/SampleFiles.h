@@ -59,7 +59,8 @@ bool ReadSampleFile(const QString& path, TSampleFile& sample, QString& error);
 bool WriteSampleFile(const QString& path, const TSampleFile& sample, QString& error);
 
 // Energy and peak-width calibration file. Decoding takes the first 28 bytes;
-// fewer give false with a message naming `name`, and both records unchanged.
+// fewer, or a coefficient that is not a finite number, give false with a
+// message naming `name`, and both records unchanged.
 bool DecodeEWCalFile(const QByteArray& bytes, const QString& name, TEnergyCalibration& ecal,
                      TPeakWidthCalibration& wcal, QString& error);
 bool ReadEWCalFile(const QString& path, TEnergyCalibration& ecal, TPeakWidthCalibration& wcal,
@@ -67,8 +68,9 @@ bool ReadEWCalFile(const QString& path, TEnergyCalibration& ecal, TPeakWidthCali
 bool WriteEWCalFile(const QString& path, const TEnergyCalibration& ecal,
                     const TPeakWidthCalibration& wcal, QString& error);
 
-// Efficiency calibration file. Decoding takes the first 16 bytes; fewer give
-// false with a message naming `name`, and `rcal` unchanged.
+// Efficiency calibration file. Decoding takes the first 16 bytes; fewer, or
+// a coefficient that is not a finite number, give false with a message
+// naming `name`, and `rcal` unchanged.
 bool DecodeRCalFile(const QByteArray& bytes, const QString& name, TEfficiencyCalibration& rcal,
                     QString& error);
 bool ReadRCalFile(const QString& path, TEfficiencyCalibration& rcal, QString& error);

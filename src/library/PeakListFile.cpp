@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 
 QString DecodePeakList(const QByteArray& bytes, TPeakList& list) {
@@ -15,6 +16,15 @@ QString DecodePeakList(const QByteArray& bytes, TPeakList& list) {
     std::memcpy(&parsed, bytes.constData(), sizeof(parsed));
     if (parsed.Size > MaxPeaks) {
         return QString("%1 entries in use, at most %2 are allowed").arg(parsed.Size).arg(MaxPeaks);
+    }
+    // A sample given a line whose figures are no numbers could not be
+    // opened again once saved.
+    for (int i = 0; i < parsed.Size; ++i) {
+        const TPeakEntry& p = parsed.Peak[i];
+        if (!std::isfinite(p.Probability) || !std::isfinite(p.Limit)) {
+            return QString("the probability or limit of entry %1 is not a finite number")
+                .arg(i + 1);
+        }
     }
     list = parsed;
     return {};

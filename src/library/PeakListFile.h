@@ -11,7 +11,8 @@
 inline constexpr int PeakListFileSize = static_cast<int>(sizeof(TPeakList));
 
 // Decodes the first 417 bytes of `bytes` into `list`. Returns an empty text on
-// success, otherwise the reason (fewer than 417 bytes, or a Size above 16);
+// success, otherwise the reason (fewer than 417 bytes, a Size above 16, or a
+// probability or limit in use that is not a finite number);
 // `list` is then left unchanged. Bytes beyond the record are ignored.
 QString DecodePeakList(const QByteArray& bytes, TPeakList& list);
 

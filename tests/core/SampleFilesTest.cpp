@@ -238,3 +238,43 @@ TEST(SampleFileCheck, ReadSampleFileNamesFileAndReason) {
 }
 
 } // namespace
+
+namespace {
+
+// A calibration file with a coefficient that is no number is refused, so no
+// sample given it becomes one that cannot be opened again.
+TEST(CalibrationFileCheck, CoefficientsThatAreNoNumberAreRefused) {
+    TEnergyCalibration ecal{1, 2, 3, 4};
+    TPeakWidthCalibration wcal{5, 6, 7};
+    QByteArray ew(reinterpret_cast<const char*>(&ecal), sizeof ecal);
+    ew.append(reinterpret_cast<const char*>(&wcal), sizeof wcal);
+    TEnergyCalibration e{};
+    TPeakWidthCalibration w{};
+    QString error;
+    ASSERT_TRUE(DecodeEWCalFile(ew, "a.ewcal", e, w, error));
+    EXPECT_EQ(e.C3, 4);
+    EXPECT_EQ(w.W2, 7);
+    QByteArray bad = ew;
+    std::memcpy(bad.data() + offsetof(TEnergyCalibration, C2), &NaN, sizeof NaN);
+    e = {};
+    EXPECT_FALSE(DecodeEWCalFile(bad, "a.ewcal", e, w, error));
+    EXPECT_EQ(error, "a.ewcal: the coefficient C2 is not a finite number");
+    EXPECT_EQ(e.C3, 0); // unchanged
+    bad = ew;
+    std::memcpy(bad.data() + 16 + offsetof(TPeakWidthCalibration, W1), &Inf, sizeof Inf);
+    EXPECT_FALSE(DecodeEWCalFile(bad, "a.ewcal", e, w, error));
+    EXPECT_EQ(error, "a.ewcal: the coefficient W1 is not a finite number");
+
+    TEfficiencyCalibration rcal{10, -0.85f, 200, 0.0004f};
+    QByteArray r(reinterpret_cast<const char*>(&rcal), sizeof rcal);
+    TEfficiencyCalibration got{};
+    ASSERT_TRUE(DecodeRCalFile(r, "b.rcal", got, error));
+    EXPECT_EQ(got.Ecut, 200);
+    std::memcpy(r.data() + offsetof(TEfficiencyCalibration, m), &NaN, sizeof NaN);
+    got = {};
+    EXPECT_FALSE(DecodeRCalFile(r, "b.rcal", got, error));
+    EXPECT_EQ(error, "b.rcal: the coefficient m is not a finite number");
+    EXPECT_EQ(got.Ecut, 0);
+}
+
+} // namespace

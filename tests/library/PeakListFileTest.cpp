@@ -47,6 +47,8 @@ TEST(PeakListFileTest, InvalidFilesLeaveTheListUnchanged) {
     const QByteArray good = EncodePeakList(PatternList(2));
     QByteArray tooMany = good;
     tooMany[0] = 17;
+    TPeakList nanList = PatternList(2);
+    nanList.Peak[1].Limit = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* File;
         QByteArray Bytes;
@@ -57,6 +59,8 @@ TEST(PeakListFileTest, InvalidFilesLeaveTheListUnchanged) {
         {"size-byte-only.gpl", good.left(1), "too short: 1 of 417 bytes"},
         {"last-entry-cut.gpl", good.left(416), "too short: 416 of 417 bytes"},
         {"seventeen.gpl", tooMany, "17 entries in use, at most 16 are allowed"},
+        {"no-number.gpl", EncodePeakList(nanList),
+         "the probability or limit of entry 2 is not a finite number"},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(c.File);
