@@ -245,11 +245,15 @@ QString TCalibrationTool::SigmaText() const {
     return Text(FormatGeneral(Sigma, DecimalSeparator));
 }
 
+bool TCalibrationTool::PeakShown() const {
+    return Roi.Size > 0 && FindMaximum(NetRoi).Index >= 0;
+}
+
 std::optional<QString> TCalibrationTool::FwhmText() const {
-    // The width relative to the position means nothing at or below channel 0
-    // (a ROI at the start of the spectrum without a net peak): no number.
+    // Without a net peak there is no width to state, and the width relative
+    // to the position means nothing at or below channel 0: no number.
     const double position = Position();
-    if (!(position > 0)) {
+    if (!PeakShown() || !(position > 0)) {
         return std::nullopt;
     }
     return Text(FormatGeneral(Sigma * 235.5 / position, DecimalSeparator));

@@ -87,9 +87,15 @@ public:
     // nothing (see the implementation's comment for the rule chosen).
     void UpdateRoi();
 
+    // True when the peak view has a peak to show: the ROI holds channels and
+    // its net counts have a positive maximum. Only then does the window
+    // refill its three peak edits.
+    bool PeakShown() const;
     // The three edits of the peak view (general form); std::nullopt where
-    // the tool shows no number (the FWHM at a position of 0 or below, where
-    // a width relative to the position means nothing).
+    // the tool shows no number: the FWHM without a peak in the view (its
+    // MEAN and SIGMA are then 0, a width of 0 % would be no measurement) and
+    // at a position of 0 or below, where a width relative to the position
+    // means nothing.
     QString PositionText() const;
     QString SigmaText() const;
     std::optional<QString> FwhmText() const;

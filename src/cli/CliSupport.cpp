@@ -21,6 +21,36 @@ const char* const ExitCodeHelp =
     "  66   an input file could not be read, or a sample file holds no sample\n"
     "  255  not confirmed, or configuration values refused\n";
 
+namespace {
+
+QtMessageHandler ShownMessages = nullptr;
+
+void FilterQtNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!IsQtNoise(type, context.category, message) && ShownMessages) {
+        ShownMessages(type, context, message);
+    }
+}
+
+} // namespace
+
+bool IsQtNoise(QtMsgType type, const char* category, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg) {
+        return false;
+    }
+    if (category && qstrncmp(category, "qt.", 3) == 0) {
+        return true;
+    }
+    return message.startsWith(QLatin1String("QStandardPaths: "));
+}
+
+void SilenceQtNoise() {
+    // Whoever turns Qt's logging on wants to read it.
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
+        return;
+    }
+    ShownMessages = qInstallMessageHandler(FilterQtNoise);
+}
+
 void SetUpParser(QCommandLineParser& parser, const QString& description) {
     parser.setApplicationDescription(description);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

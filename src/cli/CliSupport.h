@@ -64,6 +64,20 @@ int ParseOneFileCommand(QCommandLineParser& parser, const QString& command, cons
                         const QCommandLineOption& decimalPoint, const QString& kind,
                         char& separator, QString& file, QTextStream& out, QTextStream& err);
 
+// Whether a message from Qt is left off zkcli's standard error: Qt's own
+// debug, info and warning messages (its "qt." categories, such as notes on
+// fonts and the platform plugin) and the warnings of QStandardPaths about the
+// session's runtime folder (XDG_RUNTIME_DIR), which say nothing about a
+// command's result. Critical and fatal messages and messages of any other
+// category are shown.
+bool IsQtNoise(QtMsgType type, const char* category, const QString& message);
+
+// Installs a message handler that drops IsQtNoise messages and hands every
+// other one to the handler in place before. Call it before the application
+// object is created, whose set-up is where most of the noise comes from.
+// With QT_LOGGING_RULES set, every message is shown as before.
+void SilenceQtNoise();
+
 // Prints the progress of a download, one line per sample, to standard error.
 class TConsoleProgress : public TDownloadProgress {
 public:

@@ -34,9 +34,12 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const QCommandLineOption resolution(QStringLiteral("resolution"),
                                         QStringLiteral("Dots per inch, 72 to 2400 (default: 600)."),
                                         QStringLiteral("DPI"), QStringLiteral("600"));
-    const QCommandLineOption page(QStringLiteral("page"),
-                                  QStringLiteral("The sheet: A4 or Letter (default: A4)."),
-                                  QStringLiteral("A4|Letter"), QStringLiteral("A4"));
+    const QCommandLineOption page(
+        QStringLiteral("page"),
+        QStringLiteral("The sheet: A4, Letter or WxHmm, width by height in millimetres, each 5 "
+                       "to 1000 (default: A4 for the protocol, a 4 x 2 inch landscape label "
+                       "sheet for the label)."),
+        QStringLiteral("A4|Letter|WxHmm"));
     const QCommandLineOption decimalPoint = MakeDecimalPointOption();
     parser.addOptions({output, label, setup.Background, setup.Subtract, setup.PeakList,
                        setup.Doublets, setup.Trapezoid, setup.Uncertainties, title, time,
@@ -65,11 +68,17 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return UsageError(parser, command,
                           QStringLiteral("--resolution takes 72 to 2400 dots per inch"), err);
     }
-    QPageSize pageSize(QPageSize::A4);
-    if (parser.value(page).compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0) {
-        pageSize = QPageSize(QPageSize::Letter);
-    } else if (parser.value(page).compare(QStringLiteral("A4"), Qt::CaseInsensitive) != 0) {
-        return UsageError(parser, command, QStringLiteral("--page takes A4 or Letter"), err);
+    QPageSize pageSize = parser.isSet(label) ? LabelSheet() : QPageSize(QPageSize::A4);
+    if (parser.isSet(page)) {
+        const std::optional<QPageSize> chosen = SheetFromText(parser.value(page), separator);
+        if (!chosen) {
+            return UsageError(parser, command,
+                              QStringLiteral("--page takes A4, Letter or WxHmm with each side 5 "
+                                             "to 1000 mm, not %1")
+                                  .arg(parser.value(page)),
+                              err);
+        }
+        pageSize = *chosen;
     }
     std::optional<QDateTime> moment;
     if (parser.isSet(time)) {

@@ -45,6 +45,7 @@ const char* const Help =
 } // namespace
 
 int main(int argc, char* argv[]) {
+    SilenceQtNoise();
     // Printing lays out text and needs the fonts of a GUI application; it draws
     // into a PDF only, so no display is needed.
     const bool printing = argc > 1 && QByteArray(argv[1]) == "print";

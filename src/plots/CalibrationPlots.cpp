@@ -192,7 +192,7 @@ void DrawToolSpectrum(const TCalibrationTool& tool, bool logView, int selectedPo
 }
 
 bool ToolPeakShown(const TCalibrationTool& tool) {
-    return tool.Roi.Size > 0 && FindMaximum(tool.NetRoi).Index >= 0;
+    return tool.PeakShown();
 }
 
 void DrawToolPeak(const TCalibrationTool& tool, QPainter& canvas, const QRect& rect) {

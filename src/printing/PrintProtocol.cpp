@@ -120,7 +120,7 @@ TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
 
 TPrintFrame PrintFrame(bool label, int pw, int ph) {
     if (label)
-        return {0, 0, pw, ph};
+        return {0, 0, pw, std::min(ph, pw / 2)};
     return {Px(0.1 * pw), Px(0.025 * ph), Px(0.85 * pw), Px(0.95 * ph)};
 }
 
@@ -283,6 +283,32 @@ QString FooterText(const TPrintJob& job) {
 void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const TPrintJob& job) {
     SetFont(painter, Px((label ? 0.04 : 0.012) * frame.H), true, true);
     WriteText(painter, frame.X0, frame.Y0 + frame.H - TextHeight(painter), FooterText(job));
+}
+
+QPageSize LabelSheet() {
+    return QPageSize(QSizeF(4, 2), QPageSize::Inch, QStringLiteral("Label 4 x 2 in"),
+                     QPageSize::ExactMatch);
+}
+
+std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparator) {
+    if (text.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::A4);
+    if (text.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::Letter);
+    if (!text.endsWith(QLatin1String("mm"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringList sides =
+        text.chopped(2).split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (sides.size() != 2)
+        return std::nullopt;
+    double mm[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        // The range test also turns away a NaN.
+        if (!TryParseNumber(sides[i].toStdString(), decimalSeparator, mm[i]) ||
+            !(mm[i] >= 5 && mm[i] <= 1000))
+            return std::nullopt;
+    }
+    return QPageSize(QSizeF(mm[0], mm[1]), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 bool PrintProtocolPage(QPainter& painter, const QRect& page, TPrintJob job, bool label) {

@@ -52,7 +52,11 @@ TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
 
 // --- Layout -------------------------------------------------------------------
 
-// The usable area of a page of pw x ph device pixels.
+// The usable area of a page of pw x ph device pixels. The protocol keeps
+// margins on every side. The label takes the whole width from the top left
+// corner, and at most half as much height (pw div 2): its type is sized
+// from the height and needs a sheet at least twice as wide as high, so on a
+// taller sheet (A4, Letter) it is laid out in a band at the top.
 struct TPrintFrame {
     int X0 = 0, Y0 = 0, W = 0, H = 0;
 };
@@ -107,6 +111,18 @@ TPeakResult PrintedResult(const TPrintJob& job, int index);
 // the frame.
 void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const TPrintJob& job);
 QString FooterText(const TPrintJob& job);
+
+// --- Sheets -------------------------------------------------------------------
+
+// The sheet of a label printed into a PDF when no other page was chosen:
+// 4 x 2 inches, landscape.
+QPageSize LabelSheet();
+
+// A sheet named by the user: "A4" or "Letter" (in any case), or "WxHmm" with
+// width and height in millimetres, each 5 to 1000, written with
+// `decimalSeparator` ("62x29mm", "101.6x50.8mm"). Anything else gives
+// std::nullopt.
+std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparator = '.');
 
 // --- Whole page -----------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +19,16 @@ namespace {
 // PDF files are laid out at 600 dots per inch unless the print dialog set
 // another resolution.
 constexpr int PdfResolution = 600;
+
+// The printer's page as a sheet for a PDF, turned when the page is laid out
+// in landscape.
+QPageSize OrientedSheet(const QPageLayout& layout) {
+    if (layout.orientation() == QPageLayout::Portrait) {
+        return layout.pageSize();
+    }
+    return QPageSize(layout.fullRect(QPageLayout::Millimeter).size(), QPageSize::Millimeter,
+                     QString(), QPageSize::ExactMatch);
+}
 
 } // namespace
 
@@ -118,8 +129,14 @@ void TPrinterForm::PrintProtocol(const TPrintJob& job) {
 }
 
 void TPrinterForm::PrinterSetupButtonClick() {
+    const QPageLayout before = CurrentPrinter->pageLayout();
     if (SetupDialog) {
         SetupDialog(*CurrentPrinter, this);
+    }
+    const QPageLayout after = CurrentPrinter->pageLayout();
+    if (!after.pageSize().isEquivalentTo(before.pageSize()) ||
+        after.orientation() != before.orientation()) {
+        PageWasChosen = true;
     }
     if (CurrentPrinter->outputFormat() == QPrinter::PdfFormat) {
         // A PDF page is the whole sheet, without margins, at the PDF
@@ -149,8 +166,12 @@ bool TPrinterForm::PrintIntoPdf(bool label) {
         }
     }
     QString error;
-    if (!PrintToPdf(path, PrintJob, label, CurrentPrinter->resolution(),
-                    CurrentPrinter->pageLayout().pageSize(), error)) {
+    // The label's type needs a sheet twice as wide as high, and the printer's
+    // default page is an office sheet (A4 or Letter): a label goes onto a
+    // label sheet unless the user chose a page.
+    const QPageSize sheet =
+        label && !PageWasChosen ? LabelSheet() : OrientedSheet(CurrentPrinter->pageLayout());
+    if (!PrintToPdf(path, PrintJob, label, CurrentPrinter->resolution(), sheet, error)) {
         Prompts.ShowMessage(error);
         return false;
     }

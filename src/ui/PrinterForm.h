@@ -2,6 +2,10 @@
 // lets the user pick another one (or a PDF file) in Qt's print dialog and the
 // form (protocol or label), and prints the job it was given on one page.
 //
+// A label printed into a PDF goes onto a label sheet of 4 x 2 inches
+// (landscape) unless the user chose another page or orientation in "Setup";
+// a protocol goes onto the printer's page.
+//
 // A system without any printer prints into a PDF file, whose name is asked
 // through the prompt interface at each print; so does a PDF output that the
 // print dialog left without a file name. Every PDF is written through
@@ -42,6 +46,8 @@ public:
 
     // The printer the next print goes to, with its page and resolution.
     QPrinter& Printer() { return *CurrentPrinter; }
+    // Whether the user changed the page or its orientation in "Setup".
+    bool PageChosen() const { return PageWasChosen; }
     // Whether the system has at least one printer; without, prints go into
     // a PDF file.
     bool SystemHasPrinter() const { return HasPrinter; }
@@ -70,6 +76,7 @@ private:
     TPrompt& Prompts;
     std::unique_ptr<QPrinter> CurrentPrinter;
     bool HasPrinter = false;
+    bool PageWasChosen = false;
     TPrintJob PrintJob;
 };
 

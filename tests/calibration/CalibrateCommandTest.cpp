@@ -101,16 +101,46 @@ TEST_F(CalibrateCommandTest, LocateJsonReadsBackToTheSameDoubles) {
     EXPECT_EQ(o["RoiSize"].toInt(), 41);
 }
 
-TEST_F(CalibrateCommandTest, LocateWithoutPositionHasNoFwhm) {
-    // Channels 0 to 9 rise linearly: no net peak, position 0.
-    const TRun text = RunCommand(RunLocateCommand, {SamplePath, "--roi", "0:10"});
-    ASSERT_EQ(text.ExitCode, 0) << text.Err.toStdString();
-    EXPECT_EQ(text.Out, "Position (Channel): 0\nSigma (Channels): 0\nFWHM [%]: \n");
-    const TRun json = RunCommand(RunLocateCommand, {SamplePath, "--roi", "0:10", "--json"});
-    const QJsonObject o = QJsonDocument::fromJson(json.Out.toUtf8()).object();
-    EXPECT_TRUE(o["FWHM"].isNull());
-    EXPECT_EQ(o["Position"].toDouble(), 0);
+// ROIs whose net counts have no positive channel: the peak view shows no peak,
+// so there is no width to state, wherever the ROI starts.
+struct NoPeakCase {
+    const char* Name;
+    const char* Roi;
+    const char* Position;
+};
+
+void PrintTo(const NoPeakCase& c, std::ostream* os) {
+    *os << c.Name;
 }
+
+class LocateNoPeakTest : public CalibrateCommandTest,
+                         public ::testing::WithParamInterface<NoPeakCase> {};
+
+TEST_P(LocateNoPeakTest, HasNoFwhm) {
+    const NoPeakCase& c = GetParam();
+    const TRun text = RunCommand(RunLocateCommand, {SamplePath, "--roi", c.Roi});
+    ASSERT_EQ(text.ExitCode, 0) << text.Err.toStdString();
+    EXPECT_EQ(text.Out,
+              QString("Position (Channel): ") + c.Position + "\nSigma (Channels): 0\nFWHM [%]: \n");
+    const TRun json = RunCommand(RunLocateCommand, {SamplePath, "--roi", c.Roi, "--json"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+    EXPECT_TRUE(o["FWHM"].isNull()) << json.Out.toStdString();
+    EXPECT_EQ(o["Position"].toDouble(), QString(c.Position).toDouble());
+    EXPECT_EQ(o["Sigma"].toDouble(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LocateNoPeakTest,
+    ::testing::Values(
+        // Channels 0 to 9 rise linearly: an all-zero net ROI at position 0.
+        NoPeakCase{.Name = "LinearAtTheStart", .Roi = "0:10", .Position = "0"},
+        // The flat level between the start and the peak: position 30.
+        NoPeakCase{.Name = "FlatInTheMiddle", .Roi = "30:40", .Position = "30"},
+        // Flat at 50, then a step to 100 in the last channel: every net count
+        // lies at or below the baseline.
+        NoPeakCase{.Name = "BelowTheBaseline", .Roi = "12:21", .Position = "12"}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST_F(CalibrateCommandTest, LocateInATextSpectrum) {
     const QString path = Write("peak.txt", VintravaText());

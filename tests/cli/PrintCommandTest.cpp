@@ -1,7 +1,9 @@
 // zkcli print, run as a process: the PDF's text, a series into a folder, the
-// label with the analysed results, and the refusals.
+// label with the analysed results, the sheet, the refusals, and a standard
+// error free of Qt's notes.
 #include "SampleFixtures.h"
 #include "analysis/AnalysisRun.h"
+#include "cli/CliSupport.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -78,18 +81,79 @@ TEST_F(PrintCommandTest, ProtocolAndLabelStateTheAnalysedResults) {
         const QString text = PdfText(pdf);
         EXPECT_TRUE(text.contains("Garden soil")) << text.toStdString();
         EXPECT_EQ(text.contains("SAMPLE DESCRIPTION"), !label);
-        if (label)
-            continue; // the label's large type overlaps on an A4 sheet
         EXPECT_TRUE(text.contains("09:30:15")) << text.toStdString();
         EXPECT_TRUE(text.contains(", File: soil.vtb")) << text.toStdString();
         for (const TPeakReport& p : run.Peaks) {
             const QString statement =
-                FormatActivityStatement(TUncertaintySettings{}, false, p.Result,
+                FormatActivityStatement(TUncertaintySettings{}, label, p.Result,
                                         LocaleDecimalSeparator()); // zkcli's
             EXPECT_TRUE(text.contains(statement)) << statement.toStdString();
         }
         EXPECT_TRUE(text.contains("Cs137 (500 keV)"));
     }
+}
+
+// The protocol goes onto A4 and the label onto a label sheet unless --page
+// names another (the MediaBox is in points, 72 to the inch).
+TEST_F(PrintCommandTest, SheetFollowsTheFormUnlessAPageIsNamed) {
+    const struct {
+        QStringList Options;
+        const char* MediaBox;
+    } cases[] = {
+        {{}, "/MediaBox [0 0 595.000000 842.000000]"},
+        {{"--label"}, "/MediaBox [0 0 288.000000 144.000000]"},
+        {{"--label", "--page", "a4"}, "/MediaBox [0 0 595.000000 842.000000]"},
+        {{"--label", "--page", "62x29mm"}, "/MediaBox [0 0 176.000000 82.000000]"},
+        {{"--page", "101,6x50,8mm", "--decimal-point", ","},
+         "/MediaBox [0 0 288.000000 144.000000]"},
+    };
+    for (const auto& c : cases) {
+        const QString pdf = Dir.filePath("sheet.pdf");
+        const TRun r = Run(QStringList{"print", SamplePath, "-o", pdf} + c.Options);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(c.MediaBox)) << c.Options.join(' ').toStdString();
+    }
+}
+
+// An ordinary run says nothing on standard error, even without a session's
+// runtime folder or a platform chosen.
+TEST_F(PrintCommandTest, OrdinaryRunsLeaveStandardErrorEmpty) {
+    const QString settings = QStringLiteral(ZK_EXAMPLES_DIR "/UncertaintySettings.usf");
+    for (const QStringList& args :
+         {QStringList{"print", SamplePath, "-o", Dir.filePath("p.pdf"), "--uncertainties",
+                      settings},
+          QStringList{"print", SamplePath, "--label", "-o", Dir.filePath("l.pdf"),
+                      "--uncertainties", settings},
+          QStringList{"analyse", SamplePath, "--uncertainties", settings}}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "QT_LOGGING_RULES"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(Dir.path());
+        p.start(ZKCLI_PATH, args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "") << args.join(' ').toStdString();
+        EXPECT_FALSE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST(QtNoise, QtsOwnNotesGoAndErrorsStay) {
+    const QString runtime =
+        QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+    EXPECT_TRUE(IsQtNoise(QtWarningMsg, "default", runtime));
+    EXPECT_TRUE(IsQtNoise(QtWarningMsg, "qt.qpa.fonts", "Populating font family aliases"));
+    EXPECT_TRUE(IsQtNoise(QtDebugMsg, "qt.text.font.db", "Adding font"));
+    EXPECT_TRUE(IsQtNoise(QtInfoMsg, "qt.qpa.plugin", "loaded"));
+    EXPECT_FALSE(IsQtNoise(QtCriticalMsg, "qt.qpa.plugin", "Could not load the platform plugin"));
+    EXPECT_FALSE(IsQtNoise(QtFatalMsg, "default", "no platform plugin could be initialized"));
+    EXPECT_FALSE(IsQtNoise(QtCriticalMsg, "default", runtime));
+    EXPECT_FALSE(IsQtNoise(QtWarningMsg, "default", "QFile::open: file not found"));
+    EXPECT_FALSE(IsQtNoise(QtWarningMsg, "zk.print", "a warning of the program's own"));
+    EXPECT_FALSE(IsQtNoise(QtWarningMsg, "qtx", "not one of Qt's categories"));
 }
 
 TEST_F(PrintCommandTest, SeveralSamplesGoIntoAFolderUnderTheirBaseNames) {
@@ -138,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{"NoSample", {"-o", "DIR/p.pdf"}, 64, "no sample file given"},
         TRefusal{"BadTime", {"SAMPLE", "-o", "DIR/p.pdf", "--time", "10.12.2026"}, 64, "--time"},
         TRefusal{"BadPage", {"SAMPLE", "-o", "DIR/p.pdf", "--page", "A5"}, 64, "--page"},
+        TRefusal{"PageWithoutUnit",
+                 {"SAMPLE", "--label", "-o", "DIR/p.pdf", "--page", "62x29"},
+                 64,
+                 "not 62x29"},
+        TRefusal{"PageTooSmall",
+                 {"SAMPLE", "--label", "-o", "DIR/p.pdf", "--page", "62x4mm"},
+                 64,
+                 "5 to 1000 mm"},
         TRefusal{"BadResolution",
                  {"SAMPLE", "-o", "DIR/p.pdf", "--resolution", "0"},
                  64,

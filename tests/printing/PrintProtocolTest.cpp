@@ -17,6 +17,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextItem>
@@ -193,14 +194,98 @@ TEST(PrintLayout, A4At600DotsPerInchGivesTheFrameAndBlocks) {
     EXPECT_EQ(HeaderRect(false, f), QRect(496, 175, 4216, 666)); // 666.5 rounds to even
     EXPECT_EQ(ResultsRect(false, f), QRect(496, 175 + 5332, 4216, 6332 - 5332));
 
+    // The label in a band at the top, as wide as the sheet and half as high.
     const TPrintFrame l = PrintFrame(true, 4960, 7016);
     EXPECT_EQ(l.X0, 0);
     EXPECT_EQ(l.Y0, 0);
     EXPECT_EQ(l.W, 4960);
-    EXPECT_EQ(l.H, 7016);
-    EXPECT_EQ(HeaderRect(true, l), QRect(0, 0, 4960, 912));
-    EXPECT_EQ(SpectrumRect(true, l), QRect(0, 1403, 4960, 3157 - 1403));
-    EXPECT_EQ(ResultsRect(true, l), QRect(0, 3157, 4960, 6665 - 3157));
+    EXPECT_EQ(l.H, 2480);
+    EXPECT_EQ(HeaderRect(true, l), QRect(0, 0, 4960, 322));
+    EXPECT_EQ(SpectrumRect(true, l), QRect(0, 496, 4960, 1116 - 496));
+    EXPECT_EQ(ResultsRect(true, l), QRect(0, 1116, 4960, 2356 - 1116));
+}
+
+struct TLabelFrameCase {
+    const char* Name;
+    QSize Page;
+    TPrintFrame Expected;
+};
+
+void PrintTo(const TLabelFrameCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LabelFrames : public ::testing::TestWithParam<TLabelFrameCase> {};
+
+// The label takes the whole width and at most half of it as height.
+TEST_P(LabelFrames, WholeWidthAtMostHalfAsHigh) {
+    const TLabelFrameCase& c = GetParam();
+    const TPrintFrame f = PrintFrame(true, c.Page.width(), c.Page.height());
+    EXPECT_EQ(QRect(f.X0, f.Y0, f.W, f.H),
+              QRect(c.Expected.X0, c.Expected.Y0, c.Expected.W, c.Expected.H));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LabelFrames,
+    ::testing::Values(
+        // 4 x 2 inches at 600 dpi: the whole sheet, as the label was made for.
+        TLabelFrameCase{"TwiceAsWide", QSize(2400, 1200), {0, 0, 2400, 1200}},
+        // 62 x 29 mm: wider than twice its height, the whole sheet.
+        TLabelFrameCase{"WiderThanTwice", QSize(1465, 685), {0, 0, 1465, 685}},
+        TLabelFrameCase{"OneShortOfTwice", QSize(2399, 1200), {0, 0, 2399, 1199}},
+        TLabelFrameCase{"LetterBand", QSize(5100, 6600), {0, 0, 5100, 2550}},
+        TLabelFrameCase{"LandscapeA4Band", QSize(7016, 4960), {0, 0, 7016, 3508}},
+        TLabelFrameCase{"Square", QSize(100, 100), {0, 0, 100, 50}}),
+    [](const auto& info) { return info.param.Name; });
+
+struct TSheetTextCase {
+    const char* Name;
+    const char* Text;
+    char Separator;
+    QSizeF Millimetres; // empty: refused
+};
+
+void PrintTo(const TSheetTextCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SheetTexts : public ::testing::TestWithParam<TSheetTextCase> {};
+
+TEST_P(SheetTexts, NamedOrMeasuredInMillimetres) {
+    const TSheetTextCase& c = GetParam();
+    const std::optional<QPageSize> sheet = SheetFromText(QString::fromUtf8(c.Text), c.Separator);
+    ASSERT_EQ(sheet.has_value(), !c.Millimetres.isEmpty());
+    if (sheet) {
+        EXPECT_NEAR(sheet->size(QPageSize::Millimeter).width(), c.Millimetres.width(), 0.01);
+        EXPECT_NEAR(sheet->size(QPageSize::Millimeter).height(), c.Millimetres.height(), 0.01);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetTexts,
+    ::testing::Values(TSheetTextCase{"A4", "A4", '.', QSizeF(210, 297)},
+                      TSheetTextCase{"LetterInLowerCase", "letter", '.', QSizeF(215.9, 279.4)},
+                      TSheetTextCase{"Label", "62x29mm", '.', QSizeF(62, 29)},
+                      TSheetTextCase{"Decimals", "101.6X50.8mm", '.', QSizeF(101.6, 50.8)},
+                      TSheetTextCase{"OddSeparator", "101?6x50?8mm", '?', QSizeF(101.6, 50.8)},
+                      TSheetTextCase{"SmallestAndLargest", "5x1000mm", '.', QSizeF(5, 1000)},
+                      TSheetTextCase{"PointWithOtherSeparator", "101.6x50mm", ',', QSizeF()},
+                      TSheetTextCase{"OtherName", "A5", '.', QSizeF()},
+                      TSheetTextCase{"NoUnit", "62x29", '.', QSizeF()},
+                      TSheetTextCase{"Inches", "4x2in", '.', QSizeF()},
+                      TSheetTextCase{"OneSide", "62mm", '.', QSizeF()},
+                      TSheetTextCase{"ThreeSides", "62x29x3mm", '.', QSizeF()},
+                      TSheetTextCase{"TooSmall", "4.9x29mm", '.', QSizeF()},
+                      TSheetTextCase{"TooLarge", "62x1000.1mm", '.', QSizeF()},
+                      TSheetTextCase{"Empty", "", '.', QSizeF()}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(PrintLayout, LabelSheetIsFourByTwoInchesLandscape) {
+    const QSizeF inches = LabelSheet().size(QPageSize::Inch);
+    EXPECT_DOUBLE_EQ(inches.width(), 4);
+    EXPECT_DOUBLE_EQ(inches.height(), 2);
+    const QByteArray pdf = PrintToPdfBytes(MakeJob(1), true, 600, LabelSheet());
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 288.000000 144.000000]"));
 }
 
 TEST(PrintLayout, PdfPageIsTheWholeSheet) {
@@ -591,8 +676,7 @@ QString ExtractText(const QString& pdf) {
 TEST(PrintPdf, EveryPrintedLineIsTextInThePdf) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    // The protocol on A4; the label on a label printer's sheet of 4 x 2 inches,
-    // where its large type fits (on A4 the label's lines run off the sheet).
+    // The protocol on A4; the label on a label printer's sheet of 4 x 2 inches.
     QTemporaryDir dir;
     for (const bool label : {false, true}) {
         TPrintJob job = MakeJob(16, "Garden soil, dried and sieved");
@@ -611,6 +695,105 @@ TEST(PrintPdf, EveryPrintedLineIsTextInThePdf) {
             EXPECT_TRUE(text.contains(t.Text)) << label << " " << t.Text.toStdString();
     }
 }
+
+// The words of a PDF's first page as a text extractor places them, in points
+// from the top left corner of the sheet.
+struct TPdfWord {
+    QString Text;
+    QRectF Box;
+};
+
+struct TPdfWords {
+    QSizeF Sheet;
+    std::vector<TPdfWord> Words;
+};
+
+TPdfWords ExtractWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    TPdfWords result;
+    const QRegularExpressionMatch page =
+        QRegularExpression(R"re(<page width="([\d.]+)" height="([\d.]+)">)re").match(html);
+    if (page.hasMatch())
+        result.Sheet = QSizeF(page.captured(1).toDouble(), page.captured(2).toDouble());
+    QRegularExpression word(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    for (const QRegularExpressionMatch& m : word.globalMatch(html)) {
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        result.Words.push_back({m.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return result;
+}
+
+struct TLabelSheetCase {
+    const char* Name;
+    QPageSize Sheet;
+};
+
+void PrintTo(const TLabelSheetCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LabelOnSheets : public ::testing::TestWithParam<TLabelSheetCase> {};
+
+TEST_P(LabelOnSheets, NoTwoWordsOverlapAndAllLieOnTheSheet) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // A full table of wide statements: sixteen peaks, measured activities in
+    // bold and detection limits, and a comment of two lines.
+    TPrintJob job = MakeJob(16, "Garden soil, dried and sieved < 2 mm, 0.5 l Marinelli beaker, "
+                                "north meadow, depth 0 to 5 cm");
+    job.SampleFile.PeakList.Peak[0] = PeakLine("Am241", 60, 35.9f);
+    job.SampleFile.PeakList.Peak[15] = PeakLine("Tl208", 2615, 35.6f);
+    job.SampleFile.Results.Size = 16;
+    for (int i = 0; i < 16; ++i)
+        job.SampleFile.Results.Result[i] = {1508.8f, i % 3 == 2 ? -1.0f : 60.0f, 1500};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("label.pdf");
+    QString error;
+    ASSERT_TRUE(PrintToPdf(path, job, true, 600, GetParam().Sheet, error)) << error.toStdString();
+
+    const TPdfWords pdf = ExtractWords(path);
+    const QSizeF points = GetParam().Sheet.size(QPageSize::Point);
+    ASSERT_NEAR(pdf.Sheet.width(), points.width(), 0.5);
+    ASSERT_NEAR(pdf.Sheet.height(), points.height(), 0.5);
+    QStringList words;
+    for (const TPdfWord& w : pdf.Words)
+        words << w.Text;
+    for (const char* expected : {"Am241", "(60", "1508.8", "(2615", "Marinelli", "File:"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected;
+
+    const QRectF sheet(QPointF(0, 0), pdf.Sheet);
+    // One device pixel: the layout rounds to pixels, and the extractor's boxes
+    // come from the font's nominal ascent and descent, which differ from the
+    // cell that the layout places by a fraction of a pixel (the first line
+    // starts at the sheet's top edge).
+    const double tolerance = 72.0 / 600;
+    for (std::size_t i = 0; i < pdf.Words.size(); ++i) {
+        const TPdfWord& a = pdf.Words[i];
+        EXPECT_TRUE(sheet.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(a.Box))
+            << a.Text.toStdString() << " runs off the sheet";
+        for (std::size_t j = i + 1; j < pdf.Words.size(); ++j) {
+            const TPdfWord& b = pdf.Words[j];
+            const QRectF both = a.Box.intersected(b.Box);
+            EXPECT_FALSE(both.width() > tolerance && both.height() > tolerance)
+                << a.Text.toStdString() << " overlaps " << b.Text.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LabelOnSheets,
+    ::testing::Values(
+        TLabelSheetCase{"FourByTwoInches", LabelSheet()},
+        TLabelSheetCase{"HundredByFiftyMm", *SheetFromText(QStringLiteral("100x50mm"))},
+        TLabelSheetCase{"SixtyTwoByTwentyNineMm", *SheetFromText(QStringLiteral("62x29mm"))},
+        TLabelSheetCase{"A4", QPageSize(QPageSize::A4)},
+        TLabelSheetCase{"Letter", QPageSize(QPageSize::Letter)}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST(PrintPdf, UnwritableFileGivesAMessageAndKeepsTheEarlierFile) {
     QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,18 @@ bool HavePdfToText() {
 void AskForPdfFile(TPrinterForm& form) {
     form.Printer().setOutputFormat(QPrinter::PdfFormat);
     form.Printer().setOutputFileName(QString());
+}
+
+// The size of a PDF's page in points, from its MediaBox; empty when it has none.
+QSizeF MediaBox(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"re(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])re"))
+            .match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 // Channel 0 of a sample, read by value out of the packed record.
@@ -166,6 +179,44 @@ private slots:
             QVERIFY2(text.contains("soil from the"), qPrintable(text));
             QVERIFY(!text.contains("SAMPLE DESCRIPTION"));
         }
+    }
+
+    // A label goes onto the label sheet, the protocol onto the printer's page,
+    // until the user chooses a page in "Setup"; then both go onto that page.
+    void labelSheetUnlessAPageIsChosen() {
+        ScriptedPrompt prompt;
+        TPrinterForm form(prompt);
+        AskForPdfFile(form);
+        const QSizeF office = form.Printer().pageLayout().pageSize().sizePoints();
+        const QStringList files = {dir.filePath("sheet-label.pdf"),
+                                   dir.filePath("sheet-protocol.pdf"),
+                                   dir.filePath("sheet-chosen.pdf")};
+        prompt.FileNames = {files[0], files[1], files[2]};
+        const auto print = [&](QRadioButton* choice) {
+            ActInModal(form, [&] {
+                choice->click();
+                form.PrintButton->click();
+            });
+            form.PrintProtocol(Job(PrintSample()));
+        };
+        print(form.PrintLabelRadioButton);
+        print(form.PrintProtocolRadioButton);
+        QVERIFY(!form.PageChosen());
+        form.SetupDialog = [](QPrinter& printer, QWidget*) {
+            printer.setPageSize(QPageSize(QPageSize::A5));
+            printer.setPageOrientation(QPageLayout::Landscape);
+        };
+        form.PrinterSetupButton->click();
+        QVERIFY(form.PageChosen());
+        print(form.PrintLabelRadioButton);
+        QCOMPARE(MediaBox(files[0]), QSizeF(288, 144));
+        QCOMPARE(MediaBox(files[1]), office);
+        QCOMPARE(MediaBox(files[2]), QSizeF(595, 420)); // A5 turned
+        // A setup that leaves the page as it was is no choice of a page.
+        TPrinterForm other(prompt);
+        other.SetupDialog = [](QPrinter&, QWidget*) {};
+        other.PrinterSetupButton->click();
+        QVERIFY(!other.PageChosen());
     }
 
     void cancelledOrFailedPdfKeepsTheDialogOpen() {
