@@ -108,7 +108,9 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
     }
     // N42 gives a calibration that is not a quadratic as the energies of the
     // channel edges, which follow the sample's exactly.
-    const bool exactEdges = format == TExportFormat::N42 && !extras.EnergyBoundaries.empty();
+    const bool quadratic = extras.EnergyOfChannel && (*extras.EnergyOfChannel)[3] == 0;
+    const bool exactEdges =
+        format == TExportFormat::N42 && !quadratic && !extras.EnergyBoundaries.empty();
     QStringList notes;
     if (!extras.EnergyOfChannel && !exactEdges) {
         if (channels >= 2) {
