@@ -7,6 +7,7 @@
 // are taken as they are; the short sample layout, the calibration files and
 // the instrument's answers are made from the example samples. The further
 // text files become nuclide library seeds.
+#include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 #include "core/SpectrumTextFile.h"
 #include "instrument/ByteOrder.h"
@@ -240,6 +241,16 @@ int main(int argc, char** argv) {
     }
     n42 += "</ChannelData></Spectrum></RadMeasurement>\n</RadInstrumentData>\n";
     ok &= WriteSeed(corpus + "/spectrum_text", "spectrum.n42", n42);
+    // An N42 calibration given as the energies of the 65 channel edges.
+    QByteArray edges;
+    for (int j = 0; j <= 64; ++j) {
+        edges += (j > 0 ? " " : "") +
+                 QByteArray::fromStdString(FormatGeneral(-11 + 3.1 * j + 0.0001 * j * j * j, '.'));
+    }
+    QByteArray n42Edges = n42;
+    n42Edges.replace("<CoefficientValues>-11 3.1 0.0001</CoefficientValues>",
+                     "<EnergyBoundaryValues units=\"keV\">" + edges + "</EnergyBoundaryValues>");
+    ok &= WriteSeed(corpus + "/spectrum_text", "spectrum_edges.n42", n42Edges);
     for (const QFileInfo& file : examples.entryInfoList({"*.gpl"}, QDir::Files, QDir::Name)) {
         ok &= WriteSeed(corpus + "/peak_list", file.fileName(), ReadAll(file.filePath()));
     }

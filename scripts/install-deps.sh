@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-wine
   poppler-utils
+  libxml2-utils
   locales
 )
 missing=()

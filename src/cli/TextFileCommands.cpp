@@ -40,6 +40,13 @@ QJsonObject TextSpectrumJson(const TTextSpectrum& read) {
         o["Start"] = QString::fromStdString(s.Start);
         o["SerialNumber"] = s.SerialNumber;
         o["SampleID"] = s.SampleID;
+        if (!s.EnergyBoundaries.empty()) {
+            QJsonArray edges;
+            for (const double e : s.EnergyBoundaries) {
+                edges.append(e);
+            }
+            o["EnergyBoundaries"] = edges;
+        }
     }
     o["FileCalibration"] = calibration;
     o["Channels"] = channels;

@@ -4,11 +4,13 @@
 #include "core/NumberFormat.h"
 
 #include <QFileInfo>
+#include <QUuid>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,70 @@ std::string CoefficientList(const TFileCalibration& c, char separator) {
         list += Coefficient(c[static_cast<std::size_t>(i)]);
     }
     return list;
+}
+
+QString ProgramName() {
+    return QStringLiteral("Zel Korda Works");
+}
+
+QString NilUuidText() {
+    return QUuid().toString(QUuid::WithoutBraces);
+}
+
+// The name space of the N42 documents' name-based UUIDs.
+constexpr QUuid N42DocumentNamespace(0x3c9dfb15, 0xfa98, 0x457c, 0xb9, 0x1f, 0xc4, 0x4a, 0x53, 0xcb,
+                                     0xa8, 0xb6);
+
+// An energy in keV in an N42 list: 12 significant digits keep a millionth
+// of a keV at the top of the range.
+QString N42Energy(double value) {
+    return QString::fromStdString(FormatGeneral(value, '.', 12));
+}
+
+// The EnergyCalibration element that the spectrum names (see N42FileText).
+void WriteN42EnergyCalibration(QXmlStreamWriter& xml, const TExportExtras& extras, int channels) {
+    xml.writeStartElement(QStringLiteral("EnergyCalibration"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("EnergyCalibration"));
+    const std::optional<TFileCalibration>& c = extras.EnergyOfChannel;
+    if (c && (*c)[3] == 0) {
+        xml.writeTextElement(QStringLiteral("CoefficientValues"),
+                             QString::fromStdString(Coefficient((*c)[0]) + ' ' +
+                                                    Coefficient((*c)[1]) + ' ' +
+                                                    Coefficient((*c)[2])));
+    } else if (c || extras.EnergyBoundaries.size() == static_cast<std::size_t>(channels) + 1) {
+        std::vector<double> edges = extras.EnergyBoundaries;
+        if (edges.size() != static_cast<std::size_t>(channels) + 1) {
+            edges.clear();
+            for (int j = 0; j <= channels; ++j) {
+                edges.push_back((*c)[0] + j * ((*c)[1] + j * ((*c)[2] + j * (*c)[3])));
+            }
+        }
+        QString list;
+        list.reserve(14 * (channels + 1));
+        bool clamped = false;
+        for (std::size_t j = 0; j < edges.size(); ++j) {
+            // The schema allows no negative energies.
+            clamped = clamped || edges[j] < 0;
+            if (j > 0) {
+                list += QLatin1Char(' ');
+            }
+            list += N42Energy(std::max(edges[j], 0.0));
+        }
+        if (clamped) {
+            xml.writeTextElement(QStringLiteral("Remark"),
+                                 QStringLiteral("Channel edges below 0 keV are given as 0 keV."));
+        }
+        xml.writeStartElement(QStringLiteral("EnergyBoundaryValues"));
+        xml.writeAttribute(QStringLiteral("units"), QStringLiteral("keV"));
+        xml.writeCharacters(list);
+        xml.writeEndElement();
+    } else {
+        xml.writeTextElement(QStringLiteral("Remark"),
+                             QStringLiteral("The spectrum has no energy calibration; all "
+                                            "coefficients are 0."));
+        xml.writeTextElement(QStringLiteral("CoefficientValues"), QStringLiteral("0 0 0"));
+    }
+    xml.writeEndElement(); // EnergyCalibration
 }
 
 } // namespace
@@ -150,21 +216,27 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
     xml.writeStartDocument();
     xml.writeDefaultNamespace(QStringLiteral("http://physics.nist.gov/N42/2011/N42"));
     xml.writeStartElement(QStringLiteral("RadInstrumentData"));
-    xml.writeAttribute(QStringLiteral("n42DocUUID"),
-                       QStringLiteral("zk-%1-%2").arg(p.SerialNumber).arg(p.SampleID));
-    xml.writeTextElement(QStringLiteral("RadInstrumentDataCreatorName"),
-                         QStringLiteral("Zel Korda Works"));
+    // Replaced by the UUID of the finished document below.
+    xml.writeAttribute(QStringLiteral("n42DocUUID"), NilUuidText());
+    xml.writeTextElement(QStringLiteral("RadInstrumentDataCreatorName"), ProgramName());
 
     xml.writeStartElement(QStringLiteral("RadInstrumentInformation"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Instrument"));
     xml.writeTextElement(QStringLiteral("RadInstrumentManufacturerName"),
                          QStringLiteral("Zel Korda"));
+    if (p.SerialNumber != 0) {
+        xml.writeTextElement(QStringLiteral("RadInstrumentIdentifier"),
+                             QString::number(p.SerialNumber));
+    }
     xml.writeTextElement(QStringLiteral("RadInstrumentModelName"), QStringLiteral("Zel-Korda"));
     xml.writeTextElement(QStringLiteral("RadInstrumentClassCode"),
                          QStringLiteral("Spectroscopic Personal Radiation Detector"));
-    xml.writeTextElement(QStringLiteral("RadInstrumentIdentifier"),
-                         QString::number(p.SerialNumber));
-    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("RadInstrumentVersion"));
+    xml.writeTextElement(QStringLiteral("RadInstrumentComponentName"), QStringLiteral("Software"));
+    xml.writeTextElement(QStringLiteral("RadInstrumentComponentVersion"),
+                         ProgramName() + QStringLiteral(" " ZK_VERSION));
+    xml.writeEndElement(); // RadInstrumentVersion
+    xml.writeEndElement(); // RadInstrumentInformation
 
     xml.writeStartElement(QStringLiteral("RadDetectorInformation"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Detector"));
@@ -172,36 +244,48 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
     xml.writeTextElement(QStringLiteral("RadDetectorKindCode"), QStringLiteral("NaI"));
     xml.writeEndElement();
 
-    if (extras.EnergyOfChannel) {
-        xml.writeStartElement(QStringLiteral("EnergyCalibration"));
-        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("EnergyCalibration"));
-        xml.writeTextElement(QStringLiteral("CoefficientValues"),
-                             QString::fromStdString(CoefficientList(*extras.EnergyOfChannel, ' ')));
-        xml.writeEndElement();
-    }
+    WriteN42EnergyCalibration(xml, extras, channels);
 
     xml.writeStartElement(QStringLiteral("RadMeasurement"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Foreground"));
-    xml.writeTextElement(QStringLiteral("MeasurementClassCode"), QStringLiteral("Foreground"));
     const std::string start = MeasurementStartText(extras.Start);
-    if (!start.empty()) {
-        xml.writeTextElement(QStringLiteral("StartDateTime"), QString::fromStdString(start));
+    if (start.empty()) {
+        xml.writeTextElement(
+            QStringLiteral("Remark"),
+            QStringLiteral("The start of the measurement is not recorded; StartDateTime %1 "
+                           "stands for it.")
+                .arg(QLatin1String(N42UnknownStart.data(),
+                                   static_cast<qsizetype>(N42UnknownStart.size()))));
     }
-    const QString duration = QStringLiteral("PT%1S").arg(p.SampleInterval);
-    xml.writeTextElement(QStringLiteral("RealTimeDuration"), duration);
+    // The record keeps the counting time only. A reader must not take it for
+    // a measured real time, so the file says what it is.
+    const QString live = QStringLiteral("PT%1S").arg(p.SampleInterval);
+    const QString real = p.SampleInterval > 0 ? live : QStringLiteral("PT0.001S");
+    xml.writeTextElement(QStringLiteral("Remark"),
+                         p.SampleInterval > 0
+                             ? QStringLiteral("The real time is not recorded; RealTimeDuration "
+                                              "gives the live time.")
+                             : QStringLiteral("The real time is not recorded and the live time is "
+                                              "0; RealTimeDuration, which must be positive, "
+                                              "gives 0.001 s."));
+    xml.writeTextElement(QStringLiteral("MeasurementClassCode"), QStringLiteral("Foreground"));
+    xml.writeTextElement(
+        QStringLiteral("StartDateTime"),
+        start.empty()
+            ? QLatin1String(N42UnknownStart.data(), static_cast<qsizetype>(N42UnknownStart.size()))
+            : QString::fromStdString(start));
+    xml.writeTextElement(QStringLiteral("RealTimeDuration"), real);
     xml.writeStartElement(QStringLiteral("Spectrum"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("ForegroundSpectrum"));
     xml.writeAttribute(QStringLiteral("radDetectorInformationReference"),
                        QStringLiteral("Detector"));
-    if (extras.EnergyOfChannel) {
-        xml.writeAttribute(QStringLiteral("energyCalibrationReference"),
-                           QStringLiteral("EnergyCalibration"));
-    }
+    xml.writeAttribute(QStringLiteral("energyCalibrationReference"),
+                       QStringLiteral("EnergyCalibration"));
     const QString comment = AnsiToText(CommentLine(sample));
     if (!comment.isEmpty()) {
         xml.writeTextElement(QStringLiteral("Remark"), comment);
     }
-    xml.writeTextElement(QStringLiteral("LiveTimeDuration"), duration);
+    xml.writeTextElement(QStringLiteral("LiveTimeDuration"), live);
     QString counts;
     counts.reserve(8 * channels);
     for (int i = 0; i < channels; ++i) {
@@ -218,6 +302,13 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
     xml.writeEndElement(); // RadMeasurement
     xml.writeEndElement(); // RadInstrumentData
     xml.writeEndDocument();
+
+    // The same content gives the same UUID, so an export can be repeated
+    // and compared.
+    const QByteArray nil = NilUuidText().toLatin1();
+    const QByteArray uuid =
+        QUuid::createUuidV5(N42DocumentNamespace, bytes).toString(QUuid::WithoutBraces).toLatin1();
+    bytes.replace(bytes.indexOf(nil), nil.size(), uuid);
     return bytes;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class TExportFormat : std::uint8_t {
     Spa = 0,
@@ -26,6 +27,11 @@ enum class TExportFormat : std::uint8_t {
 // section out.
 struct TExportExtras {
     std::optional<TFileCalibration> EnergyOfChannel;
+    // The energy (keV) of each channel edge j = 0 to Size (edge j is where
+    // channel j starts) as the sample's calibration gives it; empty when
+    // unknown. N42 writes these when EnergyOfChannel is not at most
+    // quadratic.
+    std::vector<double> EnergyBoundaries;
     // "yyyy-MM-ddTHH:mm:ss" with optional fraction and offset, as
     // MeasurementStartText accepts it; empty when unknown.
     std::string Start;
@@ -53,10 +59,21 @@ TFileDialogOptions SpectrumExportDialog();
 QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras);
 
 // The N42-2012 document of `sample` (namespace
-// http://physics.nist.gov/N42/2011/N42): the instrument with its serial
-// number, one detector, the energy calibration when known, and one
-// foreground RadMeasurement with the start (when known), real and live time
-// (both the sample interval) and the counts of channels 0 to Size - 1.
+// http://physics.nist.gov/N42/2011/N42), valid against the standard's
+// schema: a name-based UUID of the content (the same sample and extras give
+// the same document), the instrument with its serial number (left out when
+// 0) and this program as its software version, one detector, one energy
+// calibration and one foreground RadMeasurement with the counts of channels
+// 0 to Size - 1 and the comment as the spectrum's Remark.
+// The calibration is EnergyOfChannel as its three coefficients when it is at
+// most quadratic; otherwise EnergyBoundaries (or, without them, the
+// polynomial's energies at the channel edges), edges below 0 keV as 0 with a
+// Remark saying so; without any it is "0 0 0" with a Remark that the
+// spectrum has no energy calibration. The record holds no real time and may
+// hold no start, both of which the schema requires: the live time (the
+// sample interval) stands in for the real time, or 0.001 s when it is 0,
+// and an unknown start is written as N42UnknownStart; a Remark of the
+// measurement says so.
 QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras);
 
 // Two-column CSV, lines ending in CR LF: comment lines "# live time (s),T",

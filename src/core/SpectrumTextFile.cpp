@@ -387,6 +387,7 @@ void StartForeignSpectrum(TCalSpectrum& s) {
     s.Start.clear();
     s.SerialNumber = -1;
     s.SampleID = -1;
+    s.EnergyBoundaries.clear();
 }
 
 // A serial number or sample ID: a whole number from 0 to 65535, else -1.
@@ -698,7 +699,7 @@ public:
 
     void Read(TCalSpectrum& s, TFileCalibration& cal) {
         StartForeignSpectrum(s);
-        std::map<QString, TFileCalibration> calibrations;
+        std::map<QString, TN42Calibration> calibrations;
         int measurements = 0;
         int chosen = 0;
         bool chosenForeground = false;
@@ -752,7 +753,7 @@ public:
                     path.pop_back();
                 } else if (element == QLatin1String("EnergyCalibration") && path.size() == 2) {
                     const QString id = Xml.attributes().value(QLatin1String("id")).toString();
-                    calibrations[id] = ReadCoefficients();
+                    calibrations[id] = ReadCalibration();
                     path.pop_back();
                 } else if (current != 0 && path.size() == 3 &&
                            path[1] == QLatin1String("RadMeasurement") &&
@@ -835,7 +836,14 @@ public:
             throw Error(QStringLiteral("no measurement with a spectrum"));
         }
         const auto found = calibrations.find(reference);
-        cal = found != calibrations.end() ? found->second : TFileCalibration{};
+        cal = found != calibrations.end() ? found->second.Coefficients : TFileCalibration{};
+        if (found != calibrations.end() && IsAllZero(cal)) {
+            s.EnergyBoundaries = found->second.Boundaries;
+        }
+        if (start ==
+            QLatin1String(N42UnknownStart.data(), static_cast<qsizetype>(N42UnknownStart.size()))) {
+            start.clear(); // we wrote it for a start the sample did not know
+        }
         std::string description =
             "N42 measurement " + std::to_string(chosen) + " of " + std::to_string(measurements);
         if (!measurementId.isEmpty()) {
@@ -859,24 +867,26 @@ private:
             QStringLiteral("%1, line %2: %3").arg(Name).arg(Xml.lineNumber()).arg(what));
     }
 
-    // The coefficients of an EnergyCalibration element, whose end it reads.
-    TFileCalibration ReadCoefficients() {
-        TFileCalibration c{};
+    // What an EnergyCalibration element gives: its CoefficientValues (at
+    // most four are used) and its EnergyBoundaryValues (at most
+    // MaxChannels + 1 are kept).
+    struct TN42Calibration {
+        TFileCalibration Coefficients{};
+        std::vector<double> Boundaries;
+    };
+
+    // Reads an EnergyCalibration element to its end.
+    TN42Calibration ReadCalibration() {
+        TN42Calibration c;
         int depth = 1;
         while (depth > 0 && !Xml.atEnd()) {
             const QXmlStreamReader::TokenType token = Xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 if (Xml.name() == QLatin1String("CoefficientValues")) {
-                    const QStringList words = Xml.readElementText().simplified().split(
-                        QLatin1Char(' '), Qt::SkipEmptyParts);
-                    for (qsizetype k = 0; k < words.size() && k < 4; ++k) {
-                        bool ok = false;
-                        c[static_cast<std::size_t>(k)] = words[k].toDouble(&ok);
-                        if (!ok || !std::isfinite(c[static_cast<std::size_t>(k)])) {
-                            throw Error(QStringLiteral("'%1' is not a valid number")
-                                            .arg(words[k].left(40)));
-                        }
-                    }
+                    const std::vector<double> values = Numbers(Xml.readElementText(), 4);
+                    std::copy(values.begin(), values.end(), c.Coefficients.begin());
+                } else if (Xml.name() == QLatin1String("EnergyBoundaryValues")) {
+                    c.Boundaries = Numbers(Xml.readElementText(), MaxChannels + 1);
                 } else if (++depth > MaxN42Depth) {
                     throw Error(
                         QStringLiteral("elements nested more than %1 deep").arg(MaxN42Depth));
@@ -886,6 +896,23 @@ private:
             }
         }
         return c;
+    }
+
+    // The first `limit` numbers of a whitespace-separated list; every word
+    // must be a finite number.
+    std::vector<double> Numbers(const QString& text, int limit) {
+        std::vector<double> values;
+        const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& word : words) {
+            double v = 0;
+            if (!TryParseNumber(word.toStdString(), '.', v) || !std::isfinite(v)) {
+                throw Error(QStringLiteral("'%1' is not a valid number").arg(word.left(40)));
+            }
+            if (values.size() < static_cast<std::size_t>(limit)) {
+                values.push_back(v);
+            }
+        }
+        return values;
     }
 
     // An xs:duration of seconds ("PT3600S", "PT1H0M0.5S"), rounded.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // 4097 counts, indices 0 to 4096.
 inline constexpr int CalChannels = 4097;
@@ -38,6 +39,11 @@ struct TCalSpectrum {
     // file names (0 to 65535); -1 when it names none.
     std::int32_t SerialNumber = -1;
     std::int32_t SampleID = -1;
+    // N42 files whose energy calibration is EnergyBoundaryValues rather than
+    // coefficients: the energy (keV) of each channel edge from 0 on (edge j
+    // is where channel j starts, the last value ends the last channel), at
+    // most MaxChannels + 1 of them. The calibration is then all zero.
+    std::vector<double> EnergyBoundaries;
 };
 
 // A measurement's start as the exchange files carry it and the comment keeps
@@ -45,6 +51,10 @@ struct TCalSpectrum {
 // offset ("Z", "+01:00"), a wall-clock time as the file gave it. Returns the
 // text trimmed when it is such a date and time that exists, else empty.
 std::string MeasurementStartText(std::string_view text);
+
+// The StartDateTime of an N42 file we write when the record holds no start
+// (the schema requires one). The N42 reader takes it as no start.
+inline constexpr std::string_view N42UnknownStart = "0001-01-01T00:00:00";
 
 // "description, started START" (or either alone), the description cut so
 // that the whole fits the MaxCommentLength bytes of a sample's comment and
@@ -117,7 +127,8 @@ QString TextLayoutName(TTextLayout layout);
 // from 0 to 65535 is passed over).
 // N42-2012 files (XML) give the first Spectrum of the first RadMeasurement
 // of class "Foreground" (else of the first RadMeasurement), its live time,
-// the EnergyCalibration it names, the instrument's RadInstrumentIdentifier
+// the EnergyCalibration it names (its CoefficientValues, else its
+// EnergyBoundaryValues into spectrum.EnergyBoundaries), the instrument's RadInstrumentIdentifier
 // as serial number when it is a whole number from 0 to 65535, and which
 // measurement it was, its Remark and its start in the description. Elements nested more than 64
 // deep, malformed XML and a file without a spectrum are conversion errors.

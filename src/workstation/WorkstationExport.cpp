@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,41 +33,57 @@ std::optional<double> EnergyOfChannel(const TEnergyCalibration& ecal, double cha
     return std::nullopt;
 }
 
+// The energies (keV) at which the sample's calibration reaches channel
+// numbers 0 to Size (at most MaxChannels), or as far as it can be inverted:
+// fewer values when it cannot be inverted over every channel.
+std::vector<double> EnergiesOfChannelNumbers(const TSampleFile& sample) {
+    const TEnergyCalibration ecal = sample.Calibration.ECal;
+    const int n = std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
+    std::vector<double> energies;
+    if (n < 2 || !(ecal.C1 != 0) || !std::isfinite(ecal.C0) || !std::isfinite(ecal.C2) ||
+        !std::isfinite(ecal.C3)) {
+        return energies;
+    }
+    double start = (0 - static_cast<double>(ecal.C0)) / ecal.C1;
+    for (int i = 0; i <= n; ++i) {
+        const std::optional<double> e = EnergyOfChannel(ecal, i, start);
+        if (!e) {
+            break;
+        }
+        energies.push_back(*e);
+        start = *e;
+    }
+    return energies;
+}
+
 // The energy of array index i as a polynomial of i: a quadratic when it
 // stays within a twentieth of a channel of the sample's calibration over the
 // spectrum, otherwise a cubic; std::nullopt when the calibration cannot be
-// inverted over every channel.
-std::optional<TFileCalibration> EnergyOfChannelFit(const TSampleFile& sample) {
+// inverted over every channel. `energies` are those of
+// EnergiesOfChannelNumbers.
+std::optional<TFileCalibration> EnergyOfChannelFit(const TSampleFile& sample,
+                                                   const std::vector<double>& energies) {
     const TEnergyCalibration ecal = sample.Calibration.ECal;
     const int n = std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
-    if (n < 2 || !(ecal.C1 != 0) || !std::isfinite(ecal.C0) || !std::isfinite(ecal.C2) ||
-        !std::isfinite(ecal.C3)) {
+    if (n < 2 || energies.size() < static_cast<std::size_t>(n)) {
         return std::nullopt;
-    }
-    std::vector<double> energies(static_cast<std::size_t>(n));
-    double start = (0 - static_cast<double>(ecal.C0)) / ecal.C1;
-    for (int i = 0; i < n; ++i) {
-        const std::optional<double> e = EnergyOfChannel(ecal, i, start);
-        if (!e) {
-            return std::nullopt;
-        }
-        energies[static_cast<std::size_t>(i)] = *e;
-        start = *e;
     }
     if (ecal.C2 == 0 && ecal.C3 == 0) {
         // A straight line inverts exactly.
         return TFileCalibration{-static_cast<double>(ecal.C0) / ecal.C1, 1.0 / ecal.C1, 0, 0};
     }
+    const std::vector<double> channelEnergies(energies.begin(), energies.begin() + n);
     std::vector<double> indices(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         indices[static_cast<std::size_t>(i)] = i;
     }
     const std::optional<TFileCalibration> quadratic =
-        FitLeastSquaresPolynomial(indices, energies, 2);
+        FitLeastSquaresPolynomial(indices, channelEnergies, 2);
     if (quadratic && LargestChannelError(*quadratic, ecal, n) <= 0.05) {
         return quadratic;
     }
-    const std::optional<TFileCalibration> cubic = FitLeastSquaresPolynomial(indices, energies, 3);
+    const std::optional<TFileCalibration> cubic =
+        FitLeastSquaresPolynomial(indices, channelEnergies, 3);
     return cubic ? cubic : quadratic;
 }
 
@@ -83,10 +100,25 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
         return *refusal;
     }
     TExportExtras extras;
-    extras.EnergyOfChannel = EnergyOfChannelFit(sample);
+    std::vector<double> energies = EnergiesOfChannelNumbers(sample);
+    extras.EnergyOfChannel = EnergyOfChannelFit(sample, energies);
     const int channels = std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
+    if (energies.size() == static_cast<std::size_t>(channels) + 1) {
+        extras.EnergyBoundaries = std::move(energies);
+    }
+    // N42 gives a calibration that is not a quadratic as the energies of the
+    // channel edges, which follow the sample's exactly.
+    const bool quadratic = extras.EnergyOfChannel && (*extras.EnergyOfChannel)[3] == 0;
+    const bool exactEdges =
+        format == TExportFormat::N42 && !quadratic && !extras.EnergyBoundaries.empty();
     QStringList notes;
-    if (extras.EnergyOfChannel) {
+    if (!extras.EnergyOfChannel && !exactEdges) {
+        if (channels >= 2) {
+            notes << QStringLiteral("%1: the sample's energy calibration cannot be turned "
+                                    "into energies of the channels; it was left out.")
+                         .arg(NativePath(path));
+        }
+    } else if (!exactEdges) {
         // A calibration the file's polynomial cannot follow closely is
         // written all the same, but not without saying so.
         const double off =
@@ -98,10 +130,6 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
                          .arg(NativePath(path))
                          .arg(off, 0, 'f', 2);
         }
-    } else if (channels >= 2) {
-        notes << QStringLiteral("%1: the sample's energy calibration cannot be turned "
-                                "into energies of the channels; it was left out.")
-                     .arg(NativePath(path));
     }
     // The record keeps no start; an imported sample's comment names it.
     extras.Start = MeasurementStartOfComment(

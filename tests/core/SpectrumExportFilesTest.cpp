@@ -5,7 +5,14 @@
 
 #include <ostream>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -175,15 +182,166 @@ TEST(N42FileText, RemarkReadsTheCommentAsWindows1252) {
     EXPECT_EQ(ReadN42(N42FileText(*s, {})).Remark, QStringLiteral("5 \u20AC per g\u2013dried"));
 }
 
-TEST(N42FileText, WithoutCalibrationOrStartLeavesThemOut) {
-    const auto s = SmallSample();
+TEST(N42FileText, WithoutCalibrationStartOrRealTimeSaysSo) {
+    auto s = SmallSample();
     const QByteArray bytes = N42FileText(*s, {});
     const TN42Read r = ReadN42(bytes);
     EXPECT_TRUE(r.WellFormed);
-    EXPECT_TRUE(r.Coefficients.isEmpty());
-    EXPECT_TRUE(r.Start.isEmpty());
-    EXPECT_FALSE(bytes.contains("energyCalibrationReference"));
+    // The schema requires a calibration, a start and a real time: the file
+    // holds stand-ins and remarks that name them.
+    EXPECT_EQ(r.Coefficients, "0 0 0");
+    EXPECT_TRUE(bytes.contains("energyCalibrationReference=\"EnergyCalibration\""));
+    EXPECT_TRUE(bytes.contains("The spectrum has no energy calibration"));
+    EXPECT_EQ(r.Start.toStdString(), N42UnknownStart);
+    EXPECT_TRUE(bytes.contains("The start of the measurement is not recorded"));
+    EXPECT_EQ(r.Real, "PT1800S");
+    EXPECT_TRUE(bytes.contains("The real time is not recorded; RealTimeDuration gives the "
+                               "live time."));
+    // Our reader takes neither the stand-in start nor the remarks.
+    TCalSpectrum spectrum;
+    TFileCalibration calibration{};
+    const std::string text = bytes.toStdString();
+    DecodeSpectrumText(text, QStringLiteral("x.n42"), '.', spectrum, calibration);
+    EXPECT_TRUE(spectrum.Start.empty());
+    EXPECT_EQ(spectrum.Description.find("not recorded"), std::string::npos) << spectrum.Description;
+    EXPECT_TRUE(IsAllZero(calibration));
+    EXPECT_TRUE(spectrum.EnergyBoundaries.empty());
 }
+
+TEST(N42FileText, UuidFollowsTheContent) {
+    auto s = SmallSample();
+    const auto uuidOf = [](const QByteArray& bytes) {
+        const qsizetype at = bytes.indexOf("n42DocUUID=\"") + 12;
+        return QUuid::fromString(QLatin1String(bytes.mid(at, 36)));
+    };
+    const QUuid first = uuidOf(N42FileText(*s, {}));
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(first.version(), QUuid::Sha1);
+    EXPECT_EQ(uuidOf(N42FileText(*s, {})), first);
+    s->Sample.Spectrum.Channel[0] += 1;
+    EXPECT_NE(uuidOf(N42FileText(*s, {})), first);
+}
+
+// The energy (keV) a read N42 file gives channel number `channel`: the
+// polynomial, or the boundary of that channel edge.
+double ReadEnergy(const TCalSpectrum& s, const TFileCalibration& c, int channel) {
+    if (!s.EnergyBoundaries.empty()) {
+        return s.EnergyBoundaries.at(static_cast<std::size_t>(channel));
+    }
+    return c[0] + channel * (c[1] + channel * (c[2] + channel * c[3]));
+}
+
+struct TN42Case {
+    std::string Name;
+    int Size;
+    TExportExtras Extras;
+    std::uint16_t SerialNumber;
+    std::uint32_t LiveTime;
+    std::string Comment;
+};
+
+void PrintTo(const TN42Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+std::unique_ptr<TSampleFile> SampleOf(const TN42Case& c) {
+    auto s = SmallSample();
+    s->Sample.Spectrum.Size = static_cast<std::uint16_t>(c.Size);
+    for (int i = 0; i < c.Size; ++i) {
+        s->Sample.Spectrum.Channel[i] = static_cast<float>((i * 37) % 500);
+    }
+    s->Sample.Parameter.SerialNumber = c.SerialNumber;
+    s->Sample.Parameter.SampleInterval = c.LiveTime;
+    TextToComment(*s, QString::fromUtf8(c.Comment));
+    return s;
+}
+
+// A cubic energy of the channel and its channel edges 0 to `size` (none for
+// -1); the first edges lie below 0 keV.
+TExportExtras CubicEdges(int size) {
+    TExportExtras extras;
+    extras.EnergyOfChannel = TFileCalibration{-4, 0.8, 1e-4, -2e-8};
+    const TFileCalibration& c = *extras.EnergyOfChannel;
+    for (int j = 0; j <= size; ++j) {
+        extras.EnergyBoundaries.push_back(c[0] + j * (c[1] + j * (c[2] + j * c[3])));
+    }
+    return extras;
+}
+
+class N42Files : public ::testing::TestWithParam<TN42Case> {};
+
+// Every document N42FileText writes validates against the standard's
+// schema.
+TEST_P(N42Files, ValidateAgainstTheSchema) {
+    const QString schema = QStringLiteral(ZK_N42_SCHEMA);
+    if (!QFileInfo::exists(schema)) {
+        GTEST_SKIP() << "no N42 schema at " << schema.toStdString()
+                     << " (the shared data folder beside the repository)";
+    }
+    const TN42Case& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.n42"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(N42FileText(*SampleOf(c), c.Extras));
+    file.close();
+    QProcess xmllint;
+    xmllint.setProcessChannelMode(QProcess::MergedChannels);
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
+    ASSERT_TRUE(xmllint.waitForStarted())
+        << "xmllint cannot be run; scripts/install-deps.sh installs libxml2-utils";
+    ASSERT_TRUE(xmllint.waitForFinished(60000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+}
+
+// What N42FileText writes, DecodeSpectrumText reads back: the counts and the
+// energies of the channels.
+TEST_P(N42Files, ReadBackWithTheSameCountsAndEnergies) {
+    const TN42Case& c = GetParam();
+    const auto sample = SampleOf(c);
+    const std::string text = N42FileText(*sample, c.Extras).toStdString();
+    TCalSpectrum spectrum;
+    TFileCalibration calibration{};
+    ASSERT_EQ(DecodeSpectrumText(text, QStringLiteral("x.n42"), '.', spectrum, calibration),
+              TTextLayout::N42);
+    ASSERT_EQ(spectrum.Size, c.Size);
+    for (int i = 0; i < c.Size; ++i) {
+        ASSERT_EQ(spectrum.Channels[static_cast<std::size_t>(i)], (i * 37) % 500) << i;
+    }
+    EXPECT_EQ(spectrum.LifeTime, static_cast<std::int32_t>(c.LiveTime));
+    EXPECT_EQ(spectrum.SerialNumber, c.SerialNumber != 0 ? c.SerialNumber : -1);
+    if (!c.Extras.EnergyOfChannel) {
+        EXPECT_TRUE(IsAllZero(calibration));
+        EXPECT_TRUE(spectrum.EnergyBoundaries.empty());
+        return;
+    }
+    for (const int channel : {0, 100, 500, c.Size - 1}) {
+        if (channel >= c.Size) {
+            continue;
+        }
+        const TFileCalibration& e = *c.Extras.EnergyOfChannel;
+        const double energy = e[0] + channel * (e[1] + channel * (e[2] + channel * e[3]));
+        // Coefficients when quadratic, else channel edges, those below 0 keV as 0.
+        const double expected = e[3] == 0 ? energy : std::max(0.0, energy);
+        EXPECT_NEAR(ReadEnergy(spectrum, calibration, channel), expected, 0.001)
+            << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, N42Files,
+    ::testing::Values(TN42Case{"Quadratic256", 256, QuadraticExtras(), 1042, 1800, ""},
+                      TN42Case{"Uncalibrated4096", 4096, TExportExtras{}, 1042, 1800, ""},
+                      TN42Case{"Edges4096", 4096, CubicEdges(4096), 1042, 1800, ""},
+                      // A cubic without the exact edges: its own edges are written.
+                      TN42Case{"CubicWithoutEdges", 1024, CubicEdges(-1), 1042, 1800, ""},
+                      TN42Case{"NoSerialNumberNoLiveTime", 512, TExportExtras{}, 0, 0, ""},
+                      TN42Case{"CommentToEscape", 1024, QuadraticExtras(), 1042, 1800,
+                               "Boden <2 mm> & \"Gr\u00FCnland\" \u00B5Sv 5\u20AC "
+                               "00000000-0000-0000-0000-000000000000"}),
+    [](const auto& info) { return info.param.Name; });
 
 struct TFormatCase {
     std::string Name;

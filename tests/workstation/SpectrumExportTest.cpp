@@ -164,14 +164,81 @@ TEST(SpectrumExport, CalibrationTheCubicCannotFollowIsWrittenAndNamed) {
     QTemporaryDir dir;
     TWorkstation session;
     session.State.MeasuredSample = *MeasuredSample(4096, {0, 0.05f, 6e-4f, 0});
-    const QString path = dir.filePath(QStringLiteral("x.n42"));
-    const TCommandResult r = session.ExportSpectrumAs(path, '.', TExportFormat::N42);
+    const QString path = dir.filePath(QStringLiteral("x.spe"));
+    const TCommandResult r = session.ExportSpectrumAs(path, '.', TExportFormat::Spe);
     ASSERT_TRUE(r.Ok());
     EXPECT_NE(r.MessageText().indexOf("channels off the sample's"), -1)
         << r.MessageText().toStdString();
+    // N42 gives it as the energies of the channel edges, which follow it
+    // exactly.
+    const QString n42 = dir.filePath(QStringLiteral("x.n42"));
+    EXPECT_TRUE(session.ExportSpectrumAs(n42, '.', TExportFormat::N42).Messages.isEmpty());
+    QFile f(n42);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<EnergyBoundaryValues"));
     // A sound calibration is written without a word.
     session.State.MeasuredSample = *MeasuredSample(4096, {2, 1.3f, 2e-5f, 0});
-    EXPECT_TRUE(session.ExportSpectrumAs(path, '.', TExportFormat::N42).Messages.isEmpty());
+    EXPECT_TRUE(session.ExportSpectrumAs(path, '.', TExportFormat::Spe).Messages.isEmpty());
 }
+
+// The energy (keV) at which the sample's calibration reaches `channel`, by
+// Newton's method from the straight line's answer.
+double EnergyOf(const TSampleFile& s, double channel) {
+    const TEnergyCalibration& c = s.Calibration.ECal;
+    double e = (channel - c.C0) / c.C1;
+    for (int step = 0; step < 50; ++step) {
+        const double slope = c.C1 + e * (2.0 * c.C2 + e * 3.0 * c.C3);
+        e -= (ChannelOf(c, e) - channel) / slope;
+    }
+    return e;
+}
+
+struct TEdgeCase {
+    std::string Name;
+    int Size;
+    TEnergyCalibration ECal;
+};
+
+void PrintTo(const TEdgeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class N42EnergyEdges : public ::testing::TestWithParam<TEdgeCase> {};
+
+// A calibration that no quadratic follows goes into N42 as channel edges
+// and comes back through "Import" with the sample's energies.
+TEST_P(N42EnergyEdges, ImportGivesBackTheSamplesEnergies) {
+    const TEdgeCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.n42"));
+    const auto original = MeasuredSample(c.Size, c.ECal);
+    TWorkstation writer;
+    writer.State.MeasuredSample = *original;
+    const TCommandResult written = writer.ExportSpectrumAs(path, '.', TExportFormat::N42);
+    ASSERT_TRUE(written.Ok());
+    EXPECT_TRUE(written.Messages.isEmpty()) << written.MessageText().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.readAll().contains("<EnergyBoundaryValues"));
+
+    TWorkstation reader;
+    const TCommandResult result = reader.ImportSpectrum(path, '.');
+    ASSERT_TRUE(result.Ok()) << result.MessageText().toStdString();
+    EXPECT_TRUE(result.Messages.isEmpty()) << result.MessageText().toStdString();
+    const TSampleFile& back = reader.State.MeasuredSample;
+    for (const int channel : {0, 100, 500, c.Size - 1}) {
+        EXPECT_NEAR(EnergyOf(back, channel), EnergyOf(*original, channel), 0.001)
+            << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibrations, N42EnergyEdges,
+    ::testing::Values(TEdgeCase{"Cubic", 3900, {1, 1.2f, 1e-4f, -2e-8f}},
+                      // The first channels lie below 0 keV; the file gives them as 0.
+                      TEdgeCase{"CubicBelowZero", 1024, {6, 0.4f, 2e-4f, -3e-8f}},
+                      TEdgeCase{"SquareRoot", 4096, {0, 0.05f, 6e-4f, 0}}),
+    [](const auto& info) { return info.param.Name; });
 
 } // namespace
