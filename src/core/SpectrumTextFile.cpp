@@ -931,11 +931,13 @@ private:
             return;
         }
         // Columns no header word names take the roles left over, in the
-        // order channel, energy, counts.
+        // order channel, energy, counts, unless the header names the counts
+        // and what they are counted over: then the others are passed over.
+        const bool named = Counts >= 0 && (Channel >= 0 || Energy >= 0);
         std::vector<TCsvColumn> left;
         for (const TCsvColumn role :
              {TCsvColumn::Channel, TCsvColumn::Energy, TCsvColumn::Counts}) {
-            if (*ColumnOf(role) < 0 && (Columns == 3 || role == TCsvColumn::Counts)) {
+            if (!named && *ColumnOf(role) < 0 && (Columns == 3 || role == TCsvColumn::Counts)) {
                 left.push_back(role);
             }
         }
@@ -1011,7 +1013,9 @@ private:
         } else {
             throw in.ErrorAt(brokenLine,
                              QStringLiteral("the first column is neither channel numbers counting "
-                                            "up by one nor energies rising by steady steps"));
+                                            "up by one nor energies rising by steady steps; a "
+                                            "header row naming it \"channel\" or \"energy\" "
+                                            "decides"));
         }
         FirstUndecided = false;
     }

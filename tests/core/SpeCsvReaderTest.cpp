@@ -294,6 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
             .Text = "Channel\tEnergy (keV)\tCounts\n1\t-9,25\t5\n2\t-6\t7\n3\t-2,75\t9\n",
             .Counts = {0, 5, 7, 9},
             .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{.Name = "HeaderNamesMoreColumns",
+                       .Text = "Energy;Counts;Uncertainty\n0;5;2,2\n3;7;2,6\n6;9;3\n",
+                       .Counts = Counts579,
+                       .Calibration = {0, 3, 0, 0}},
         TCsvLayoutCase{
             .Name = "OwnExportWithoutCalibration",
             .Text = "# live time (s),60\r\nChannel,Energy (keV),Counts\r\n0,,5\r\n1,,7\r\n2,,9\r\n",
