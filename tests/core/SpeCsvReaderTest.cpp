@@ -1,4 +1,6 @@
 // Reading SPE, CSV and N42 spectra.
+#include "TestHelpers.h"
+
 #include "core/Errors.h"
 #include "core/SpectrumTextFile.h"
 
@@ -233,14 +235,14 @@ TEST_P(CsvLayoutTest, ReadsCountsAndTheEnergiesAsCalibration) {
     for (std::size_t i = 0; i < c.Counts.size(); ++i) {
         EXPECT_EQ(d.Spectrum.Channels[i], c.Counts[i]) << i;
     }
+    // Coefficients the energies do not need are exactly 0: a straight line
+    // stays one, which the import inverts exactly.
     for (std::size_t k = 0; k < c.Calibration.size(); ++k) {
-        EXPECT_NEAR(d.Calibration[k], c.Calibration[k], 1e-9 * (1 + std::abs(c.Calibration[k])))
-            << k;
-    }
-    // A straight line stays one: the import inverts it exactly.
-    if (c.Calibration[2] == 0) {
-        EXPECT_EQ(d.Calibration[2], 0);
-        EXPECT_EQ(d.Calibration[3], 0);
+        if (c.Calibration[k] == 0) {
+            EXPECT_EQ(d.Calibration[k], 0) << k;
+        } else {
+            EXPECT_NEAR_REL(d.Calibration[k], c.Calibration[k], 1e-9) << k;
+        }
     }
     EXPECT_LT(d.Spectrum.EnergyMiss, 1e-6);
 }
