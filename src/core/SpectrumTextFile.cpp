@@ -394,6 +394,7 @@ void StartForeignSpectrum(TCalSpectrum& s) {
     s.Start.clear();
     s.SerialNumber = -1;
     s.SampleID = -1;
+    s.EnergyMiss = 0;
 }
 
 // A serial number or sample ID: a whole number from 0 to 65535, else -1.

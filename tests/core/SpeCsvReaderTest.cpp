@@ -319,6 +319,11 @@ TEST(CsvFile, EnergiesNoCubicFollowsAreFittedAndTheMissMeasured) {
     ASSERT_EQ(d.Layout, TTextLayout::Csv);
     EXPECT_NE(d.Calibration[3], 0);
     EXPECT_GT(d.Spectrum.EnergyMiss, 0.1);
+    // The next file read into the same spectrum starts without it.
+    TCalSpectrum again = d.Spectrum;
+    TFileCalibration calibration{};
+    DecodeSpectrumText("$DATA:\n0 0\n1\n", QStringLiteral("f.spe"), '.', again, calibration);
+    EXPECT_EQ(again.EnergyMiss, 0);
     // The exact coefficients of our own comment line win over the rounded column.
     const TDecoded own =
         Decode("# energy (keV) of channel,0.5,3.0000001\nChannel,Energy (keV),Counts\n"
