@@ -227,6 +227,42 @@ int main(int argc, char** argv) {
     spe += "$ENER_FIT:\r\n-11.4 3.17\r\n$MCA_CAL:\r\n3\r\n-1.1E+001 3.1E+000 1.0E-004 keV\r\n";
     ok &= WriteSeed(corpus + "/spectrum_text", "spectrum.spe", spe);
     ok &= WriteSeed(corpus + "/spectrum_text", "spectrum.csv", csv);
+    // CSV in every layout the reader takes, from the same counts: with and
+    // without header, ',' ';' and tab, decimal point and comma.
+    struct TCsvSeed {
+        const char* Name;
+        const char* Header;
+        char Separator;
+        char Decimal;
+        bool Channel;
+        bool Energy;
+    };
+    constexpr TCsvSeed csvSeeds[] = {
+        {"counts.csv", "Counts", ',', '.', false, false},
+        {"counts_bare.csv", "", ',', '.', false, false},
+        {"channel_counts.csv", "", ',', '.', true, false},
+        {"channel_counts_semicolon.csv", "Kanal;Impulse", ';', ',', true, false},
+        {"energy_data.csv", "Energy, Data", ',', '.', false, true},
+        {"energy_counts_bare.csv", "", ',', '.', false, true},
+        {"energy_counts_semicolon.csv", "Energie (keV);Counts", ';', ',', false, true},
+        {"energy_counts_tab.csv", "", '\t', ',', false, true},
+        {"channel_energy_counts.csv", "Channel,Energy (keV),Counts", ',', '.', true, true},
+        {"channel_energy_counts_tab.csv", "", '\t', ',', true, true},
+    };
+    for (const TCsvSeed& seed : csvSeeds) {
+        QByteArray text = seed.Header[0] != '\0' ? QByteArray(seed.Header) + "\r\n" : QByteArray();
+        for (int i = 0; i < 64; ++i) {
+            if (seed.Channel) {
+                text += QByteArray::number(i) + seed.Separator;
+            }
+            if (seed.Energy) {
+                text += QByteArray::fromStdString(FormatGeneral(-11.4 + 3.17 * i, seed.Decimal)) +
+                        seed.Separator;
+            }
+            text += QByteArray::number((i * 37) % 500) + "\r\n";
+        }
+        ok &= WriteSeed(corpus + "/spectrum_text", QString::fromLatin1(seed.Name), text);
+    }
     QByteArray n42 = "<?xml version=\"1.0\"?>\n<RadInstrumentData "
                      "xmlns=\"http://physics.nist.gov/N42/2011/N42\">\n<EnergyCalibration "
                      "id=\"ec\"><CoefficientValues>-11 3.1 0.0001</CoefficientValues>"

@@ -334,9 +334,17 @@ QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extra
     if (const std::string comment = CommentLine(sample); !comment.empty()) {
         line("# description," + comment);
     }
-    text.append("channel,counts\r\n");
+    // The energy of each channel's lower edge for spreadsheets and other
+    // programs; our reader takes the exact coefficients above.
+    text.append("Channel,Energy (keV),Counts\r\n");
     for (int i = 0; i < channels; ++i) {
         text.append(std::to_string(i));
+        text.push_back(',');
+        if (extras.EnergyOfChannel) {
+            const TFileCalibration& c = *extras.EnergyOfChannel;
+            const double x = i;
+            text.append(FormatGeneral(c[0] + x * (c[1] + x * (c[2] + x * c[3])), '.', 10));
+        }
         text.push_back(',');
         text.append(std::to_string(WrittenCount(sample.Sample.Spectrum.Channel[i])));
         text.append("\r\n");

@@ -1,5 +1,5 @@
 // The exchange formats "Sample" -> "Export" writes besides the SPA file:
-// ASCII SPE, N42-2012 XML and two-column CSV.
+// ASCII SPE, N42-2012 XML and CSV.
 #pragma once
 
 #include "core/Prompt.h"
@@ -76,12 +76,13 @@ QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras);
 // measurement says so.
 QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras);
 
-// Two-column CSV, lines ending in CR LF: comment lines "# live time (s),T",
+// CSV, lines ending in CR LF: comment lines "# live time (s),T",
 // "# start,S" (when known), "# energy (keV) of channel,c0,c1,..." (when
 // known, as for $MCA_CAL), "# serial number,N", "# sample ID,N" and
 // "# description,TEXT" (when the comment is not empty), the header
-// "channel,counts", then one line per channel (0 to Size - 1, at most 4096)
-// with the rounded count. Spreadsheets show the comment lines as rows of
-// their own; our reader takes live time, start, calibration and description
-// from them.
+// "Channel,Energy (keV),Counts", then one line per channel (0 to Size - 1,
+// at most 4096): the channel, the energy of its lower edge (10 significant
+// digits; empty without a calibration) and the rounded count. Spreadsheets
+// show the comment lines as rows of their own; our reader takes live time,
+// start, calibration and description from them.
 QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras);

@@ -44,6 +44,10 @@ struct TCalSpectrum {
     // is where channel j starts, the last value ends the last channel), at
     // most MaxChannels + 1 of them. The calibration is then all zero.
     std::vector<double> EnergyBoundaries;
+    // A CSV file's energy column: how far, in channels, the calibration made
+    // from it lies from the farthest energy (0 when it gives every energy as
+    // written).
+    double EnergyMiss = 0;
 };
 
 // A measurement's start as the exchange files carry it and the comment keeps
@@ -118,13 +122,26 @@ QString TextLayoutName(TTextLayout layout);
 // (or, when it is missing or all zero, "$ENER_FIT:") the calibration,
 // "$SPEC_ID:" and "$DATE_MEA:" ("MM/dd/yyyy HH:mm:ss", the start) the
 // description; a date in another form goes into the description as it is.
-// CSV files have lines "channel,counts", the first line may be a header;
-// channel numbers from 0, counts as for SPE. Lines starting with '#' are
+// CSV files have one row per channel: counts; channel, counts; energy,
+// counts; or channel, energy, counts; separated by tab, ';' or ',' (the
+// first of them the first two rows hold), numbers with a decimal point or,
+// between tabs or ';', a decimal comma. The first row may be a header whose
+// words ("Channel", "Energy (keV)", "Counts", "Data", ...) name the columns.
+// A first column of two that no header names is the channel number when it
+// counts up by one from 0 or 1, the energy when it rises by steady steps; a
+// file that fits both readings or neither is a conversion error naming the
+// line. Channel c goes to index c; without a channel column row j is
+// channel j. Counts as for SPE. An energy is that of the channel's lower
+// edge, the energy of channel c; they must rise. The calibration is the
+// polynomial of the lowest degree (up to a cubic) that gives back every
+// energy as written, else the least-squares cubic, whose farthest miss
+// goes to EnergyMiss. Lines starting with '#' are
 // comments; those the CSV writer makes carry "live time (s)", "start",
 // "energy (keV) of channel" (up to four coefficients, constant first),
 // "serial number", "sample ID" and "description", each followed by a comma
 // and its value (a serial number or sample ID that is not a whole number
-// from 0 to 65535 is passed over).
+// from 0 to 65535 is passed over); their calibration wins over an energy
+// column.
 // N42-2012 files (XML) give the first Spectrum of the first RadMeasurement
 // of class "Foreground" (else of the first RadMeasurement), its live time,
 // the EnergyCalibration it names (its CoefficientValues, else its

@@ -1,6 +1,6 @@
 // "Sample" -> "Export" in the exchange formats: SPE, N42-2012 and CSV.
 #include "core/FileDialogs.h"
-#include "workstation/PolynomialFit.h"
+#include "core/PolynomialFit.h"
 #include "workstation/Workstation.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "core/Errors.h"
 #include "core/FileDialogs.h"
 #include "core/NumberFormat.h"
+#include "core/PolynomialFit.h"
 #include "core/Single.h"
-#include "workstation/PolynomialFit.h"
 #include "workstation/Workstation.h"
 
 #include <QFileInfo>
@@ -165,6 +165,13 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
                                     "energy that is up to %2 channels off the file's.")
                          .arg(name)
                          .arg(off, 0, 'f', 2);
+        }
+        if (!IsAllZero(c) && spectrum.EnergyMiss > 0.1) {
+            // A CSV file's energies that no cubic of the channel follows.
+            notes << QStringLiteral("%1: the energies of the file follow no cubic of the channel; "
+                                    "the calibration taken from them is up to %2 channels off.")
+                         .arg(name)
+                         .arg(QString::fromStdString(FormatFixed(spectrum.EnergyMiss, 15, 2, '.')));
         }
         if (spectrum.Dropped > 0) {
             notes << QStringLiteral("%1: the counts of %2 channels beyond the %3 a sample holds "

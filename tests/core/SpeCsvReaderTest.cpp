@@ -1,9 +1,13 @@
-// Reading SPE and two-column CSV spectra.
+// Reading SPE, CSV and N42 spectra.
+#include "TestHelpers.h"
+
 #include "core/Errors.h"
 #include "core/SpectrumTextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -166,28 +170,165 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"RangeMissing", {"$DATA:", "5"}, "needs a first and a last channel"},
         TBadCase{"NanCoefficient", {"$ENER_FIT:", "nan 1"}, "'nan' is not a valid number"},
         TBadCase{"NegativeLiveTime", {"$MEAS_TIM:", "-5 3"}, "live time"},
-        TBadCase{"CsvNegativeChannel", {"0,1", "-1,5"}, "f, line 2: the channel -1"},
+        TBadCase{
+            "CsvNegativeChannel", {"channel,counts", "0,1", "-1,5"}, "f, line 3: the channel -1"},
         TBadCase{"CsvNegativeCount", {"ch,counts", "0,-5"}, "the count -5"},
         TBadCase{"CsvSecondHeader", {"ch,counts", "0,5", "a,b"}, "line 3"},
         TBadCase{"CsvLiveTimeText", {"# live time (s),soon", "0,5"}, "line 1: 'soon'"},
         TBadCase{"CsvNanCoefficient", {"# energy (keV) of channel,1,nan", "0,5"}, "'nan'"},
         TBadCase{"CsvFiveCoefficients",
                  {"# energy (keV) of channel,1,2,3,4,5", "0,5"},
-                 "more than 4 energy coefficients"}),
+                 "more than 4 energy coefficients"},
+        TBadCase{"CsvBothReadingsFit",
+                 {"12,5", "13,7", "14,9"},
+                 "f, line 1: the first column may be channel numbers from 12 or energies from "
+                 "12 keV"},
+        TBadCase{"CsvNeitherReadingFits",
+                 {"# from a spreadsheet", "0,5", "1,7", "3,9", "5000,1"},
+                 "f, line 5: the first column is neither channel numbers"},
+        TBadCase{"CsvFallingEnergy",
+                 {"Energy, Data", "0, 5", "3, 7", "2.5, 9"},
+                 "f, line 4: the energy 2.5 keV does not rise above the 3 keV"},
+        TBadCase{"CsvMissingEnergy",
+                 {"Channel;Energy (keV);Counts", "0;1,5;5", "1;;7"},
+                 "f, line 3: the energy is missing"},
+        TBadCase{"CsvFieldCount", {"Energy, Data", "0, 5", "3, 7, 1"}, "f, line 3: 3 fields"},
+        TBadCase{"CsvTwoEnergyColumns",
+                 {"E (keV)\tEnergy\tCounts", "0\t0\t5"},
+                 "f, line 1: two columns of energy"},
+        TBadCase{"CsvChannelNotWhole", {"Channel,Counts", "0,5", "1.5,7"}, "f, line 3: '1.5'"},
+        TBadCase{"CsvFourColumns", {"0,1,2,3", "1,2,3,4"}, "f, line 1: 4 columns"}),
     [](const auto& info) { return info.param.Name; });
 
-TEST(CsvFile, ReadsWithAndWithoutHeader) {
-    for (const std::string& header : {std::string(), std::string("channel,counts\r\n")}) {
-        const TDecoded d = Decode(header + "0,5\r\n1, 7\r\n\r\n3,9\r\n5000,1\r\n");
-        ASSERT_EQ(d.Layout, TTextLayout::Csv) << header;
-        EXPECT_EQ(d.Spectrum.Size, 4);
-        EXPECT_EQ(d.Spectrum.Channels[1], 7);
-        EXPECT_EQ(d.Spectrum.Channels[2], 0);
-        EXPECT_EQ(d.Spectrum.Channels[3], 9);
-        EXPECT_EQ(d.Spectrum.Dropped, 1);
-        EXPECT_EQ(d.Spectrum.LifeTime, 7); // the file has none
-        EXPECT_EQ(d.Calibration, (TFileCalibration{}));
+TEST(CsvFile, ChannelColumnNamedByTheHeaderMayHaveGaps) {
+    const TDecoded d = Decode("channel,counts\r\n0,5\r\n1, 7\r\n\r\n3,9\r\n5000,1\r\n");
+    ASSERT_EQ(d.Layout, TTextLayout::Csv);
+    EXPECT_EQ(d.Spectrum.Size, 4);
+    EXPECT_EQ(d.Spectrum.Channels[1], 7);
+    EXPECT_EQ(d.Spectrum.Channels[2], 0);
+    EXPECT_EQ(d.Spectrum.Channels[3], 9);
+    EXPECT_EQ(d.Spectrum.Dropped, 1);
+    EXPECT_EQ(d.Spectrum.LifeTime, 7); // the file has none
+    EXPECT_EQ(d.Calibration, (TFileCalibration{}));
+}
+
+// Every layout below holds the counts 5, 7, 9 (channel 0 empty where the
+// channels count from 1).
+struct TCsvLayoutCase {
+    std::string Name;
+    std::string Text;
+    std::vector<std::int32_t> Counts;
+    TFileCalibration Calibration{};
+};
+
+void PrintTo(const TCsvLayoutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class CsvLayoutTest : public testing::TestWithParam<TCsvLayoutCase> {};
+
+TEST_P(CsvLayoutTest, ReadsCountsAndTheEnergiesAsCalibration) {
+    const TCsvLayoutCase& c = GetParam();
+    const TDecoded d = Decode(c.Text);
+    ASSERT_EQ(d.Layout, TTextLayout::Csv);
+    ASSERT_EQ(d.Spectrum.Size, static_cast<std::int32_t>(c.Counts.size()));
+    for (std::size_t i = 0; i < c.Counts.size(); ++i) {
+        EXPECT_EQ(d.Spectrum.Channels[i], c.Counts[i]) << i;
     }
+    // Coefficients the energies do not need are exactly 0: a straight line
+    // stays one, which the import inverts exactly.
+    for (std::size_t k = 0; k < c.Calibration.size(); ++k) {
+        if (c.Calibration[k] == 0) {
+            EXPECT_EQ(d.Calibration[k], 0) << k;
+        } else {
+            EXPECT_NEAR_REL(d.Calibration[k], c.Calibration[k], 1e-9) << k;
+        }
+    }
+    EXPECT_LT(d.Spectrum.EnergyMiss, 1e-6);
+}
+
+const std::vector<std::int32_t> Counts579{5, 7, 9};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvLayoutTest,
+    testing::Values(
+        TCsvLayoutCase{.Name = "CountsOnly", .Text = "5\n7\n9\n", .Counts = Counts579},
+        TCsvLayoutCase{
+            .Name = "CountsWithHeader", .Text = "Counts\r\n5\r\n7\r\n9\r\n", .Counts = Counts579},
+        TCsvLayoutCase{.Name = "ChannelCounts", .Text = "0,5\n1,7\n2,9\n", .Counts = Counts579},
+        TCsvLayoutCase{
+            .Name = "ChannelCountsFromOne", .Text = "1;5\n2;7\n3;9\n", .Counts = {0, 5, 7, 9}},
+        TCsvLayoutCase{.Name = "ChannelCountsTabHeader",
+                       .Text = "Channel\tCounts\t\n0\t5\t\n1\t7\t\n2\t9\t\n",
+                       .Counts = Counts579},
+        TCsvLayoutCase{.Name = "EnergyData",
+                       .Text = "Energy, Data\n-12.5, 5\n-9.25, 7\n-6.0, 9\n",
+                       .Counts = Counts579,
+                       .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{.Name = "EnergyDataWholeNumbers",
+                       .Text = "Energy, Data\n0, 5\n3, 7\n6, 9\n",
+                       .Counts = Counts579,
+                       .Calibration = {0, 3, 0, 0}},
+        TCsvLayoutCase{.Name = "EnergyWithoutHeader",
+                       .Text = "0,5\n3,7\n6,9\n",
+                       .Counts = Counts579,
+                       .Calibration = {0, 3, 0, 0}},
+        TCsvLayoutCase{
+            .Name = "EnergyQuotedHeaderWithByteOrderMark",
+            .Text = "\xEF\xBB\xBF\"Energy\",\"Data\"\r\n\"1.00\",\"5\"\r\n3.01,7\r\n5.04,9\r\n"
+                    "7.09,0\r\n",
+            .Counts = {5, 7, 9, 0},
+            .Calibration = {1, 2, 0.01, 0}},
+        TCsvLayoutCase{.Name = "EnergyDecimalCommaSemicolon",
+                       .Text = "Energie (keV);Impulse\n-12,5;5\n-9,25;7\n-6;9\n",
+                       .Counts = Counts579,
+                       .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{.Name = "EnergyDecimalCommaTab",
+                       .Text = "-12,5\t5\n-9,25\t7\n-6,0\t9\n",
+                       .Counts = Counts579,
+                       .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{.Name = "ChannelEnergyCounts",
+                       .Text = "0,-12.5,5\n1,-9.25,7\n2,-6,9\n",
+                       .Counts = Counts579,
+                       .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{
+            .Name = "ChannelEnergyCountsTabDecimalComma",
+            .Text = "Channel\tEnergy (keV)\tCounts\n1\t-9,25\t5\n2\t-6\t7\n3\t-2,75\t9\n",
+            .Counts = {0, 5, 7, 9},
+            .Calibration = {-12.5, 3.25, 0, 0}},
+        TCsvLayoutCase{.Name = "HeaderNamesMoreColumns",
+                       .Text = "Energy;Counts;Uncertainty\n0;5;2,2\n3;7;2,6\n6;9;3\n",
+                       .Counts = Counts579,
+                       .Calibration = {0, 3, 0, 0}},
+        TCsvLayoutCase{
+            .Name = "OwnExportWithoutCalibration",
+            .Text = "# live time (s),60\r\nChannel,Energy (keV),Counts\r\n0,,5\r\n1,,7\r\n2,,9\r\n",
+            .Counts = Counts579},
+        // Both readings fit the first column; the header decides.
+        TCsvLayoutCase{.Name = "HeaderSaysChannel",
+                       .Text = "ch,counts\n1,5\n2,7\n3,9\n",
+                       .Counts = {0, 5, 7, 9}},
+        TCsvLayoutCase{.Name = "HeaderSaysEnergy",
+                       .Text = "keV,counts\n1,5\n2,7\n3,9\n",
+                       .Counts = Counts579,
+                       .Calibration = {1, 1, 0, 0}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(CsvFile, EnergiesNoCubicFollowsAreFittedAndTheMissMeasured) {
+    const TDecoded d = Decode("Energy,Counts\n1,1\n2,1\n4,1\n8,1\n16,1\n32,1\n64,1\n");
+    ASSERT_EQ(d.Layout, TTextLayout::Csv);
+    EXPECT_NE(d.Calibration[3], 0);
+    EXPECT_GT(d.Spectrum.EnergyMiss, 0.1);
+    // The next file read into the same spectrum starts without it.
+    TCalSpectrum again = d.Spectrum;
+    TFileCalibration calibration{};
+    DecodeSpectrumText("$DATA:\n0 0\n1\n", QStringLiteral("f.spe"), '.', again, calibration);
+    EXPECT_EQ(again.EnergyMiss, 0);
+    // The exact coefficients of our own comment line win over the rounded column.
+    const TDecoded own =
+        Decode("# energy (keV) of channel,0.5,3.0000001\nChannel,Energy (keV),Counts\n"
+               "0,0.5,5\n1,3.5,7\n");
+    EXPECT_EQ(own.Calibration, (TFileCalibration{0.5, 3.0000001, 0, 0}));
 }
 
 TEST(CsvFile, CommentLinesCarryLiveTimeStartCalibrationAndDescription) {

@@ -88,12 +88,13 @@ TEST(CsvSpectrumText, CommentLinesHeaderAndOneLinePerChannel) {
               "# live time (s),1800\r\n# start,2026-03-04T05:06:07\r\n"
               "# energy (keV) of channel,-2.5,0.75,9.9999999999999995E-7\r\n"
               "# serial number,1042\r\n# sample ID,77\r\n# description,soil <2 mm> & dried\r\n"
-              "channel,counts\r\n0,10\r\n1,2\r\n2,0\r\n3,4\r\n");
+              "Channel,Energy (keV),Counts\r\n0,-2.5,10\r\n1,-1.749999,2\r\n"
+              "2,-0.999996,0\r\n3,-0.249991,4\r\n");
     // Without calibration, start and comment their lines are left out.
     s->Comment[0] = 0;
     EXPECT_EQ(Text(CsvSpectrumText(*s, {})),
               "# live time (s),1800\r\n# serial number,1042\r\n# sample ID,77\r\n"
-              "channel,counts\r\n0,10\r\n1,2\r\n2,0\r\n3,4\r\n");
+              "Channel,Energy (keV),Counts\r\n0,,10\r\n1,,2\r\n2,,0\r\n3,,4\r\n");
 }
 
 TEST(SpectrumExportFiles, CommentWithLineBreaksStaysOnItsLine) {
@@ -110,7 +111,7 @@ TEST(CsvSpectrumText, AtMostTheChannelsTheRecordHolds) {
     auto s = SmallSample();
     s->Sample.Spectrum.Size = 5000;
     const std::string text = Text(CsvSpectrumText(*s, {}));
-    EXPECT_NE(text.find("\r\n4095,0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n4095,,0\r\n"), std::string::npos);
     EXPECT_EQ(text.find("\r\n4096,"), std::string::npos);
 }
 

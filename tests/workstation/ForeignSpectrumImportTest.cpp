@@ -5,6 +5,7 @@
 #include "TestHelpers.h"
 
 #include "analysis/CalibrationFunctions.h"
+#include "core/NumberFormat.h"
 #include "core/SpectrumTextFile.h"
 #include "workstation/Workstation.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,69 @@ TEST_F(ForeignImport, ChannelsBeyondTheSampleAreReported) {
     EXPECT_EQ(FieldValue(Session.State.MeasuredSample.Sample.Spectrum.Size), MaxChannels);
 }
 
+// "Energy, Data" CSV: the energy of each channel's lower edge, then its count.
+std::string EnergyDataCsv(const std::vector<double>& counts, const std::array<double, 3>& e,
+                          int significantDigits) {
+    std::string text = "Energy, Data\n";
+    for (std::size_t ch = 0; ch < counts.size(); ++ch) {
+        const double x = static_cast<double>(ch);
+        text += FormatGeneral(e[0] + x * (e[1] + x * e[2]), '.', significantDigits) + ", " +
+                FormatGeneral(counts[ch], '.') + "\n";
+    }
+    return text;
+}
+
+// The energy of `channel` under the imported straight-line calibration.
+double ImportedEnergy(const TSampleFile& s, double channel) {
+    const TEnergyCalibration c = s.Calibration.ECal;
+    return (channel - static_cast<double>(c.C0)) / static_cast<double>(c.C1);
+}
+
+TEST_F(ForeignImport, EnergyDataCsvBecomesCountsAndAnExactStraightLine) {
+    std::vector<double> counts;
+    for (int i = 0; i < 1024; ++i) {
+        counts.push_back(i % 17);
+    }
+    // Decimal energies, and whole numbers 0, 3, 6, ... that are energies
+    // too, not channel numbers with the counts on every third one.
+    for (const std::array<double, 3> e : {std::array<double, 3>{-12.5, 3.25, 0}, {0, 3, 0}}) {
+        const TCommandResult r = Session.ImportSpectrum(Write(EnergyDataCsv(counts, e, 15)), '.');
+        ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
+        EXPECT_TRUE(r.Messages.isEmpty()) << r.MessageText().toStdString();
+        const TSampleFile& s = Session.State.MeasuredSample;
+        ASSERT_EQ(FieldValue(s.Sample.Spectrum.Size), 1024);
+        EXPECT_EQ(FieldValue(s.Sample.Spectrum.Channel[16]), 16.0f);
+        EXPECT_EQ(FieldValue(s.Calibration.ECal.C2), 0);
+        EXPECT_EQ(FieldValue(s.Calibration.ECal.C3), 0);
+        for (const int ch : {0, 100, 1023}) {
+            EXPECT_NEAR(ImportedEnergy(s, ch), e[0] + ch * e[1], 0.001) << ch;
+        }
+    }
+}
+
+TEST_F(ForeignImport, EnergiesNoCubicFollowsAreTakenAndNamed) {
+    // A wave of 2 keV about a straight line: about two thirds of a channel.
+    std::string text = "Energy,Counts\n";
+    for (int ch = 0; ch < 64; ++ch) {
+        text += FormatGeneral(3 * ch + 2 * std::sin(ch / 4.0), '.') + ",1\n";
+    }
+    const TCommandResult r = Session.ImportSpectrum(Write(text), '.');
+    ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
+    EXPECT_NE(r.MessageText().indexOf("follow no cubic of the channel"), -1)
+        << r.MessageText().toStdString();
+}
+
+TEST_F(ForeignImport, AmbiguousCsvIsRefusedAndChangesNothing) {
+    const TSampleFile before = Session.State.MeasuredSample;
+    const TCommandResult r = Session.ImportSpectrum(Write("20,5\n21,7\n22,9\n"), '.');
+    EXPECT_EQ(r.Status, CommandFailed);
+    EXPECT_NE(r.MessageText().indexOf("s.spe, line 1: the first column may be channel numbers "
+                                      "from 20 or energies"),
+              -1)
+        << r.MessageText().toStdString();
+    EXPECT_EQ(std::memcmp(&Session.State.MeasuredSample, &before, sizeof before), 0);
+}
+
 // --- Measured spectra --------------------------------------------------------
 
 struct RealCase {
@@ -209,6 +274,40 @@ TEST_P(RealSpectrum, ImportsWhatItsDescriptionStates) {
 #endif
 }
 
+// The calibrated measured spectra written as "Energy, Data" CSV, as another
+// program writes them: the same counts and energies come back.
+class RealEnergyDataCsv : public RealSpectrum {};
+
+TEST_P(RealEnergyDataCsv, ImportsTheSameCountsAndEnergies) {
+#ifndef ZK_REAL_DATA_DIR
+    GTEST_SKIP() << "the measured spectra are not in this checkout";
+#else
+    const QDir dir(QStringLiteral(ZK_REAL_DATA_DIR));
+    QFile json(dir.filePath(QString::fromStdString(GetParam().Name + ".json")));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
+    const QJsonArray c = o["energy_calibration"].toObject()["coefficients"].toArray();
+    ASSERT_EQ(c.size(), 3);
+    ASSERT_NE(c[1].toDouble(), 0);
+    const std::array<double, 3> e{c[0].toDouble(), c[1].toDouble(), c[2].toDouble()};
+    std::vector<double> counts;
+    for (const QJsonValue v : o["counts"].toArray()) {
+        counts.push_back(v.toDouble());
+    }
+    const TCommandResult r = Session.ImportSpectrum(Write(EnergyDataCsv(counts, e, 17)), '.');
+    ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
+    const TSampleFile& s = Session.State.MeasuredSample;
+    ASSERT_EQ(FieldValue(s.Sample.Spectrum.Size), static_cast<int>(counts.size()));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        ASSERT_EQ(FieldValue(s.Sample.Spectrum.Channel[i]), counts[i]) << i;
+    }
+    const int last = static_cast<int>(counts.size()) - 1;
+    for (const int ch : {0, 100, 500, last}) {
+        EXPECT_NEAR(ImportedEnergy(s, ch), e[0] + ch * (e[1] + ch * e[2]), 0.001) << ch;
+    }
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RealSpectrum,
     ::testing::Values(RealCase{"gammaspec_background_lead_shield", "background_spectrum.spe"},
@@ -216,6 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"gammaspec_insitu_nievenheim_1", "Nievenheim_DORNIE_1.spe"},
                       RealCase{"becquerel_digibase_cs137_co60", "digibase_5min_30_1.spe"},
                       RealCase{"becquerel_nai_background", "nai_detector.spe"}),
+    [](const auto& info) { return info.param.Name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    CalibratedFiles, RealEnergyDataCsv,
+    ::testing::Values(RealCase{"gammaspec_background_lead_shield", "background_spectrum.spe"},
+                      RealCase{"gammaspec_insitu_loess_weimar", "calibration_spectrum.spe"},
+                      RealCase{"gammaspec_insitu_nievenheim_1", "Nievenheim_DORNIE_1.spe"}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace

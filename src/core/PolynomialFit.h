@@ -1,6 +1,7 @@
 // The least-squares polynomial that turns one direction of an energy
 // calibration into the other (energy of the channel <-> channel of the
-// energy) for the exchange files.
+// energy) for the exchange files, and that makes a calibration of a CSV
+// file's energy column.
 #pragma once
 
 #include "core/sample_types.h"

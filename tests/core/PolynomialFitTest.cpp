@@ -1,5 +1,5 @@
 // The least-squares polynomial behind the exchange files' calibrations.
-#include "workstation/PolynomialFit.h"
+#include "core/PolynomialFit.h"
 
 #include <gtest/gtest.h>
 

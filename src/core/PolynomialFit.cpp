@@ -1,4 +1,4 @@
-#include "workstation/PolynomialFit.h"
+#include "core/PolynomialFit.h"
 
 #include <algorithm>
 #include <cmath>
