@@ -166,7 +166,7 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
                          .arg(name)
                          .arg(off, 0, 'f', 2);
         }
-        if (!IsAllZero(c) && spectrum.EnergyMiss > 0.1) {
+        if (!IsAllZero(read.Calibration) && spectrum.EnergyMiss > 0.1) {
             // A CSV file's energies that no cubic of the channel follows.
             notes << QStringLiteral("%1: the energies of the file follow no cubic of the channel; "
                                     "the calibration taken from them is up to %2 channels off.")
