@@ -182,6 +182,9 @@ QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
     line("SAMPLE# " + std::to_string(p.SampleID));
     line("WEIGHT " + FormatGeneral(static_cast<double>(p.Weight), '.'));
     line("VOLUME " + FormatGeneral(static_cast<double>(p.Volume), '.'));
+    // The record keeps no real time; $MEAS_TIM needs one, so the live time
+    // stands in, and the file says so.
+    line("REAL TIME NOT KNOWN, THE LIVE TIME STANDS IN");
     const std::string start = MeasurementStartText(extras.Start);
     if (!start.empty()) {
         line("$DATE_MEA:");

@@ -50,7 +50,8 @@ std::optional<TExportFormat> ExportFormatOfName(const QString& name);
 TFileDialogOptions SpectrumExportDialog();
 
 // The ASCII SPE file of `sample`, lines ending in CR LF: $SPEC_ID (the
-// comment, line breaks as blanks), $SPEC_REM (serial number, sample ID, weight, volume), $DATE_MEA
+// comment, line breaks as blanks), $SPEC_REM (serial number, sample ID, weight, volume,
+// and that the live time stands in for the real time), $DATE_MEA
 // when the start is known, $MEAS_TIM (the sample interval as live and real
 // time), $DATA (channels 0 to Size - 1, at most 4096, counts rounded half to
 // even), and when the calibration is known $ENER_FIT (its straight line) and

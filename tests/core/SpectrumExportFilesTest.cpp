@@ -53,6 +53,7 @@ TEST(SpeFileText, SectionsCountsAndCalibration) {
     EXPECT_EQ(text.substr(0, 32), "$SPEC_ID:\r\nsoil <2 mm> & dried\r\n");
     EXPECT_NE(text.find("DET# 1042\r\n"), std::string::npos);
     EXPECT_NE(text.find("$MEAS_TIM:\r\n1800 1800\r\n"), std::string::npos);
+    EXPECT_NE(text.find("REAL TIME NOT KNOWN, THE LIVE TIME STANDS IN\r\n"), std::string::npos);
     EXPECT_NE(text.find("$DATA:\r\n0 3\r\n10\r\n2\r\n0\r\n4\r\n$ENER_FIT:\r\n-2.5 0.75\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("$MCA_CAL:\r\n3\r\n-2.5 0.75 9.9999999999999995E-7 keV\r\n"),
