@@ -34,7 +34,7 @@ public:
 
 private:
     int Argc = 1;
-    char Name[16] = "zk_ui_tests";
+    char Name[16] = "zk_plots_tests";
     char* Argv[2] = {Name, nullptr};
     std::unique_ptr<QGuiApplication> App;
 };
