@@ -142,3 +142,14 @@ public:
     // fit (singles), CalibrationType 0.
     void ApplyTo(TSampleFile& sample) const;
 };
+
+// The calibration tool as the main window's command sees it.
+class TSampleCalibrator {
+public:
+    virtual ~TSampleCalibrator() = default;
+    // Shows the tool modally on the spectrum and peak list of `sample`. True
+    // when the user confirmed with OK: the sample's energy and peak-width
+    // calibration have then been replaced by the tool's fits. False when the
+    // window was closed otherwise; the sample is then unchanged.
+    virtual bool CalibrateSample(TSampleFile& sample) = 0;
+};

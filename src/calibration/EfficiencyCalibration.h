@@ -165,3 +165,17 @@ public:
 private:
     TSampleFile Source{}; // the sample passed to Open
 };
+
+// The efficiency calibration as the main window's command sees it.
+class TEfficiencyEditor {
+public:
+    virtual ~TEfficiencyEditor() = default;
+    // Asks for a missing interval and weight and for the reference activity,
+    // takes the lines of `sample` with a positive area as calibration lines
+    // and shows the window modally. True when the user applied the
+    // calibration: `sample` is then the working sample (calibration lines as
+    // peak list and results, corrected interval and weight, the efficiency
+    // curve in force). False when the window was closed otherwise; `sample`
+    // is then unchanged.
+    virtual bool GetEfficiencyCurveFromSpectrum(TSampleFile& sample) = 0;
+};

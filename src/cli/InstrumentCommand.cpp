@@ -247,7 +247,7 @@ int RunInstrumentCommand(const QStringList& args, QTextStream& out, QTextStream&
         if (const QString problem = allowOnly({}, 0); !problem.isEmpty()) {
             return usage(problem);
         }
-        for (const QString& name : ComPortComboBoxDropDown(link)) {
+        for (const QString& name : AvailablePortNames(link)) {
             out << name << "\n";
         }
         out.flush();

@@ -247,7 +247,8 @@ struct TPostAnalysis {
     TBoolArray TrapezoidSelection{};
 };
 
-// Everything the main window owns for the whole run of the program.
+// The analysis state of one workstation session (TWorkstation): the samples,
+// the solvers' results, the clipped setup and the origin texts.
 struct TAnalysisState {
     TSampleFile MeasuredSample{};
     TSampleFile BackgroundSample{};

@@ -85,7 +85,7 @@ QStringList ListOpenablePorts(const QStringList& candidates, const TInstrumentLi
     return open;
 }
 
-QStringList ComPortComboBoxDropDown(const TInstrumentLink& link) {
+QStringList AvailablePortNames(const TInstrumentLink& link) {
     return ListOpenablePorts(CandidatePortNames(), link);
 }
 

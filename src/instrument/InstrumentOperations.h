@@ -41,7 +41,10 @@ QString SimulatorLinkDirectory();
 // held by another program are therefore not listed. The caller clears the
 // list's selection.
 QStringList ListOpenablePorts(const QStringList& candidates, const TInstrumentLink& link);
-QStringList ComPortComboBoxDropDown(const TInstrumentLink& link);
+
+// The port list the port box drops down and `zkcli instrument ports` prints:
+// ListOpenablePorts of this platform's CandidatePortNames.
+QStringList AvailablePortNames(const TInstrumentLink& link);
 
 // The five lines of the information message, joined by CR LF.
 QString InstrumentInfoText(const TInstrumentInfo& info);

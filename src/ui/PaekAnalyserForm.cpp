@@ -55,7 +55,7 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     Session.Link().Settings().WhileWaiting = [] { TExchangeBlocker::LetWindowsPaint(); };
     setObjectName("PaekAnalyserForm");
     ApplyWindowStyle(this);
-    CreateControls();
+    createControls();
     CreateMenus();
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
@@ -65,7 +65,7 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
 
 TPaekAnalyserForm::~TPaekAnalyserForm() = default;
 
-void TPaekAnalyserForm::CreateControls() {
+void TPaekAnalyserForm::createControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(1046, 643);
     setCentralWidget(client);

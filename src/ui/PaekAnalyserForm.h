@@ -140,7 +140,7 @@ private slots:
     void ComPortComboBoxDropDown();
 
 private:
-    void CreateControls();
+    void createControls();
     void CreateMenus();
     void AddReportLine(const QString& text, TReportColour colour);
     TAnalysisOptions CurrentOptions() const;

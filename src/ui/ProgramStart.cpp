@@ -22,7 +22,7 @@ void BindCommands(TProgramWindows& w) {
     const TInstrumentLink& link = main.Workstation().Link();
 
     main.SetUncertaintyEditor([u = w.Uncertainties] { u->EditUncertainties(); });
-    main.SetPortListProvider([&link] { return ComPortComboBoxDropDown(link); });
+    main.SetPortListProvider([&link] { return AvailablePortNames(link); });
 
     main.BindCommand({"Library", "Edit"}, [&main, lib = w.Library] { main.PeakListClick(*lib); });
     main.BindCommand({"Zel-Korda", "Read Memory"},

@@ -155,11 +155,11 @@ TCalibrationToolForm::TCalibrationToolForm(TPrompt& prompt, char decimalSeparato
     setWindowTitle(tr("dCALIBRATION"));
     ApplyWindowStyle(this);
     setFixedSize(1043, 597);
-    CreateControls();
+    createControls();
     ShowState();
 }
 
-void TCalibrationToolForm::CreateControls() {
+void TCalibrationToolForm::createControls() {
     // The bevel first, so that the view controls lie over it.
     auto* bevel = new QFrame(this);
     bevel->setObjectName("Bevel1");

@@ -31,17 +31,6 @@ class QPushButton;
 class QTableWidget;
 class TPaintBox;
 
-// The calibration tool as the main window's command sees it.
-class TSampleCalibrator {
-public:
-    virtual ~TSampleCalibrator() = default;
-    // Shows the tool modally on the spectrum and peak list of `sample`. True
-    // when the user confirmed with OK: the sample's energy and peak-width
-    // calibration have then been replaced by the tool's fits. False when the
-    // window was closed otherwise; the sample is then unchanged.
-    virtual bool CalibrateSample(TSampleFile& sample) = 0;
-};
-
 class TCalibrationToolForm : public QDialog, public TSampleCalibrator {
     Q_OBJECT
 
@@ -77,7 +66,7 @@ private slots:
     void ApplyButtonClick();
 
 private:
-    void CreateControls();
+    void createControls();
     void SpectrumPaintBoxMouseDown(Qt::MouseButton button, int x);
     // Runs a handler's call into the tool; an error it raises is shown through
     // the prompt. The controls follow the tool's fields afterwards either way.

@@ -36,10 +36,10 @@ TEfficiencyForm::TEfficiencyForm(TPrompt& prompt, TPeakListEditor& peakListEdito
     setWindowTitle(QStringLiteral("Efficiency Calibration"));
     ApplyWindowStyle(this);
     setFixedSize(792, 520);
-    CreateControls();
+    createControls();
 }
 
-void TEfficiencyForm::CreateControls() {
+void TEfficiencyForm::createControls() {
     CurvePaintBox = new TPaintBox(this);
     CurvePaintBox->setObjectName("CurvePaintBox");
     CurvePaintBox->setGeometry(8, 8, 600, 320);

@@ -24,20 +24,6 @@ class QPushButton;
 class QTableWidget;
 class TPaintBox;
 
-// The efficiency calibration as the main window's command sees it.
-class TEfficiencyEditor {
-public:
-    virtual ~TEfficiencyEditor() = default;
-    // Asks for a missing interval and weight and for the reference activity,
-    // takes the lines of `sample` with a positive area as calibration lines
-    // and shows the window modally. True when the user applied the
-    // calibration: `sample` is then the working sample (calibration lines as
-    // peak list and results, corrected interval and weight, the efficiency
-    // curve in force). False when the window was closed otherwise; `sample`
-    // is then unchanged.
-    virtual bool GetEfficiencyCurveFromSpectrum(TSampleFile& sample) = 0;
-};
-
 class TEfficiencyForm : public QDialog, public TEfficiencyEditor {
     Q_OBJECT
 
@@ -61,7 +47,7 @@ private slots:
     void CurvePaintBoxMouseMove(int x);
 
 private:
-    void CreateControls();
+    void createControls();
     // Asks one of the opening prompts with the shared answer text; a cancel
     // keeps the text shown.
     void Ask(const TInputPromptText& prompt, QString& answer);

@@ -1,4 +1,6 @@
 #include "library/forms/LibraryForm.h"
+
+#include "core/FileDialogs.h"
 #include "widgets/Controls.h"
 #include "widgets/WindowStyle.h"
 
@@ -114,12 +116,8 @@ void TLibraryForm::OpenButtonClick() {
 }
 
 void TLibraryForm::SaveButtonClick() {
-    const QString path = Prompt.SaveFileName({"Gamma peak list files (*.gpl)|*.gpl", ".gpl", {}});
+    const QString path = AskSaveName(Prompt, {"Gamma peak list files (*.gpl)|*.gpl", ".gpl", {}});
     if (path.isEmpty()) {
-        return;
-    }
-    if (QFileInfo::exists(path) &&
-        !Prompt.Confirm("Save file", "File already exists, overwrite?")) {
         return;
     }
     const QString error = WritePeakListFile(path, PEAKLIST);
