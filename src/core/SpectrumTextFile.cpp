@@ -43,8 +43,12 @@ public:
         if (Pos >= Bytes.size()) {
             return Complete ? TStatus::End : TStatus::Cut;
         }
-        const std::size_t end = Bytes.find_first_of("\r\n", Pos);
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of looks each byte up in the set of two.
+        std::size_t end = Pos;
+        while (end < Bytes.size() && Bytes[end] != '\r' && Bytes[end] != '\n') {
+            ++end;
+        }
+        if (end == Bytes.size()) {
             if (!Complete) {
                 return TStatus::Cut;
             }
@@ -363,13 +367,18 @@ std::vector<std::string_view> WordsOf(std::string_view line) {
     return words;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        return {};
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
     }
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 // "$KEY:" with upper-case letters and underscores.
@@ -534,9 +543,17 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
                 // Most lines hold one count: read the words in place.
                 const std::string_view values = *v;
                 std::size_t pos = 0;
-                while ((pos = values.find_first_not_of(" \t", pos)) != std::string_view::npos) {
-                    const std::size_t end =
-                        std::min(values.find_first_of(" \t", pos), values.size());
+                for (;;) {
+                    while (pos < values.size() && IsBlank(values[pos])) {
+                        ++pos;
+                    }
+                    if (pos == values.size()) {
+                        break;
+                    }
+                    std::size_t end = pos;
+                    while (end < values.size() && !IsBlank(values[end])) {
+                        ++end;
+                    }
                     StoreCount(s, channel++, CountOf(in, values.substr(pos, end - pos)));
                     pos = end;
                 }
@@ -785,10 +802,15 @@ std::optional<TCsvShape> CsvShapeOf(std::string_view bytes) {
 // Digits after the decimal mark of a number as written; many when it has
 // an exponent.
 int DecimalsOf(std::string_view text) {
-    if (text.find_first_of("eE") != std::string_view::npos) {
-        return 15;
+    std::size_t mark = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == 'e' || text[i] == 'E') {
+            return 15;
+        }
+        if (mark == std::string_view::npos && (text[i] == '.' || text[i] == ',')) {
+            mark = i;
+        }
     }
-    const std::size_t mark = text.find_first_of(".,");
     if (mark == std::string_view::npos) {
         return 0;
     }
