@@ -230,47 +230,94 @@ std::string FormatScientific(double value, char decimalSeparator) {
 
 bool TryParseNumber(std::string_view text, char decimalSeparator, double& value) {
     const std::string_view s = Trim(text);
-    std::string normal;
-    normal.reserve(s.size());
     std::size_t i = 0;
-    auto digitsFrom = [&](std::size_t& k) {
+    // The digits of the mantissa as one integer, while it has at most 15
+    // significant digits; `exact` turns false beyond.
+    std::uint64_t significand = 0;
+    int significantDigits = 0;
+    int fractionDigits = 0;
+    bool exact = true;
+    auto mantissaDigitsFrom = [&](std::size_t& k, bool fraction) {
         const std::size_t start = k;
         while (k < s.size() && s[k] >= '0' && s[k] <= '9') {
-            normal.push_back(s[k++]);
+            if ((significand != 0 || s[k] != '0') && ++significantDigits > 15) {
+                exact = false;
+            }
+            if (exact) {
+                significand = significand * 10 + static_cast<std::uint64_t>(s[k] - '0');
+            }
+            fractionDigits += fraction ? 1 : 0;
+            ++k;
         }
         return k - start;
     };
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') {
-            normal.push_back('-');
-        }
+    const bool plus = i < s.size() && s[i] == '+';
+    const bool minus = i < s.size() && s[i] == '-';
+    if (plus || minus) {
         ++i;
     }
-    std::size_t mantissaDigits = digitsFrom(i);
+    std::size_t mantissaDigits = mantissaDigitsFrom(i, false);
+    std::size_t separatorAt = std::string_view::npos;
     if (i < s.size() && s[i] == decimalSeparator) {
-        normal.push_back('.');
+        separatorAt = i;
         ++i;
-        mantissaDigits += digitsFrom(i);
+        mantissaDigits += mantissaDigitsFrom(i, true);
     }
     if (mantissaDigits == 0) {
         return false;
     }
+    int exponent = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        normal.push_back('e');
         ++i;
+        const bool negative = i < s.size() && s[i] == '-';
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-            normal.push_back(s[i++]);
+            ++i;
         }
-        if (digitsFrom(i) == 0) {
+        const std::size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (s[i] - '0');
+            }
+            ++i;
+        }
+        if (i == start) {
             return false;
         }
+        exponent = negative ? -exponent : exponent;
     }
     if (i != s.size()) {
         return false;
     }
+    // A mantissa of at most 15 digits and a power of ten up to 22 are both
+    // exact doubles; one multiplication or division rounds their result
+    // correctly, as from_chars would.
+    const int power = exponent - fractionDigits;
+    if (exact && power >= -22 && power <= 22) {
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        double v = static_cast<double>(significand);
+        v = power < 0 ? v / powers[-power] : v * powers[power];
+        value = minus ? -v : v;
+        return true;
+    }
+    // from_chars reads the text as it stands unless it has a leading plus
+    // sign or another separator than the point; those are rewritten first.
+    std::string normal;
+    std::string_view number = s;
+    if (plus || (separatorAt != std::string_view::npos && decimalSeparator != '.')) {
+        normal.assign(s);
+        if (separatorAt != std::string_view::npos) {
+            normal[separatorAt] = '.';
+        }
+        if (plus) {
+            normal.erase(0, 1);
+        }
+        number = normal;
+    }
     double parsed = 0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), parsed);
-    if (ec != std::errc() || end != normal.data() + normal.size()) {
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (ec != std::errc() || end != number.data() + number.size()) {
         return false;
     }
     value = parsed;
@@ -295,6 +342,18 @@ bool TryParseInteger(std::string_view text, std::int64_t& value) {
     }
     if (s.empty()) {
         return false;
+    }
+    // Up to 18 plain digits cannot overflow: no need for the general conversion.
+    if (s.size() <= 18) {
+        std::int64_t digits = 0;
+        std::size_t i = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            digits = digits * 10 + (s[i++] - '0');
+        }
+        if (i == s.size()) {
+            value = digits;
+            return true;
+        }
     }
     std::int64_t parsed = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);

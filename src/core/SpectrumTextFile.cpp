@@ -43,8 +43,12 @@ public:
         if (Pos >= Bytes.size()) {
             return Complete ? TStatus::End : TStatus::Cut;
         }
-        const std::size_t end = Bytes.find_first_of("\r\n", Pos);
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of looks each byte up in the set of two.
+        std::size_t end = Pos;
+        while (end < Bytes.size() && Bytes[end] != '\r' && Bytes[end] != '\n') {
+            ++end;
+        }
+        if (end == Bytes.size()) {
             if (!Complete) {
                 return TStatus::Cut;
             }
@@ -363,13 +367,18 @@ std::vector<std::string_view> WordsOf(std::string_view line) {
     return words;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        return {};
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
     }
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 // "$KEY:" with upper-case letters and underscores.
@@ -534,9 +543,17 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
                 // Most lines hold one count: read the words in place.
                 const std::string_view values = *v;
                 std::size_t pos = 0;
-                while ((pos = values.find_first_not_of(" \t", pos)) != std::string_view::npos) {
-                    const std::size_t end =
-                        std::min(values.find_first_of(" \t", pos), values.size());
+                for (;;) {
+                    while (pos < values.size() && IsBlank(values[pos])) {
+                        ++pos;
+                    }
+                    if (pos == values.size()) {
+                        break;
+                    }
+                    std::size_t end = pos;
+                    while (end < values.size() && !IsBlank(values[end])) {
+                        ++end;
+                    }
                     StoreCount(s, channel++, CountOf(in, values.substr(pos, end - pos)));
                     pos = end;
                 }
@@ -785,10 +802,15 @@ std::optional<TCsvShape> CsvShapeOf(std::string_view bytes) {
 // Digits after the decimal mark of a number as written; many when it has
 // an exponent.
 int DecimalsOf(std::string_view text) {
-    if (text.find_first_of("eE") != std::string_view::npos) {
-        return 15;
+    std::size_t mark = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == 'e' || text[i] == 'E') {
+            return 15;
+        }
+        if (mark == std::string_view::npos && (text[i] == '.' || text[i] == ',')) {
+            mark = i;
+        }
     }
-    const std::size_t mark = text.find_first_of(".,");
     if (mark == std::string_view::npos) {
         return 0;
     }
@@ -1137,10 +1159,42 @@ constexpr int MaxN42Depth = 64;
 class TN42Reader {
 public:
     TN42Reader(std::string_view bytes, const QString& name, bool complete)
-        : Xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))),
-          Name(name), Complete(complete) {}
+        : Bytes(bytes), Name(name), Complete(complete) {}
 
+    // The XML reader takes most of its time over the counts. When the first
+    // ChannelData holds nothing but digits and blanks, it is given a copy of
+    // the file in which that text is cut down to its line ends (the line
+    // numbers stay) and the counts are read from the file itself. Should the
+    // reader not come to that text as a ChannelData element's whole content,
+    // the file is read again as it is.
     void Read(TCalSpectrum& s, TFileCalibration& cal) {
+        Plain = FindPlainChannelData(Bytes);
+        if (Plain) {
+            const TCalSpectrum given = s;
+            bool done = false;
+            try {
+                Xml.addData(WithoutPlainCounts(*Plain));
+                ReadDocument(s, cal);
+                done = PlainRead;
+            } catch (const TPlainCountsMissed&) {
+            } catch (const EConversionError&) {
+                if (PlainRead) {
+                    throw;
+                }
+            }
+            if (done) {
+                return;
+            }
+            s = given;
+            Plain.reset();
+            PlainRead = false;
+            Xml.clear();
+        }
+        Xml.addData(QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+        ReadDocument(s, cal);
+    }
+
+    void ReadDocument(TCalSpectrum& s, TFileCalibration& cal) {
         StartForeignSpectrum(s);
         std::map<QString, TN42Calibration> calibrations;
         int measurements = 0;
@@ -1236,7 +1290,7 @@ public:
                         const bool zeroes =
                             Xml.attributes().value(QLatin1String("compressionCode")).trimmed() ==
                             QLatin1String("CountedZeroes");
-                        ReadChannels(Xml.readElementText(), zeroes, *candidate);
+                        ReadChannelData(zeroes, *candidate);
                         haveSpectrum = true;
                         path.pop_back();
                     }
@@ -1378,30 +1432,34 @@ private:
     // The whitespace-separated counts of a ChannelData element. Plain digits
     // are converted directly; other words (such as "12.0" or "1e3") go
     // through the general conversion and must be whole numbers.
-    void ReadChannels(QStringView text, bool countedZeroes, TCalSpectrum& s) {
-        qsizetype pos = 0;
-        const qsizetype size = text.size();
-        const auto nextWord = [&](QStringView& word) {
+    // `Text` is the element's text as the XML reader gives it (QStringView)
+    // or the file's bytes of plain counts (std::string_view).
+    template <typename Text> void ReadChannels(Text text, bool countedZeroes, TCalSpectrum& s) {
+        using Size = decltype(text.size());
+        Size pos = 0;
+        const Size size = text.size();
+        const auto nextWord = [&](Text& word) {
             while (pos < size && IsXmlSpace(text[pos])) {
                 ++pos;
             }
-            const qsizetype start = pos;
+            const Size start = pos;
             while (pos < size && !IsXmlSpace(text[pos])) {
                 ++pos;
             }
-            word = text.sliced(start, pos - start);
-            return !word.isEmpty();
+            word = Part(text, start, pos - start);
+            return word.size() != 0;
         };
-        const auto wholeNumber = [](QStringView word, double limit, double& value) {
+        const auto wholeNumber = [](Text word, double limit, double& value) {
             if (word.size() <= 15) {
                 std::int64_t v = 0;
                 bool digits = true;
-                for (const QChar c : word) {
-                    if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                for (const auto c : word) {
+                    const int digit = DigitOf(c);
+                    if (digit < 0) {
                         digits = false;
                         break;
                     }
-                    v = v * 10 + (c.unicode() - '0');
+                    v = v * 10 + digit;
                 }
                 if (digits) {
                     value = static_cast<double>(v);
@@ -1409,26 +1467,26 @@ private:
                 }
             }
             bool ok = false;
-            value = word.toDouble(&ok);
+            value = ToDouble(word, ok);
             return ok && value >= 0 && value <= limit && value == std::floor(value);
         };
         std::int64_t channel = 0;
-        QStringView word;
+        Text word;
         while (nextWord(word)) {
             double v = 0;
             if (!wholeNumber(word, std::numeric_limits<std::int32_t>::max(), v)) {
-                throw Error(QStringLiteral("'%1' is not a count").arg(word.left(40)));
+                throw Error(QStringLiteral("'%1' is not a count").arg(Shown(word)));
             }
             if (countedZeroes && v == 0) {
                 // A zero is followed by the number of zero channels it stands for.
-                QStringView number;
+                Text number;
                 double n = 0;
                 if (!nextWord(number)) {
                     throw Error(QStringLiteral("a counted zero without its number"));
                 }
                 if (!wholeNumber(number, 1e9, n)) {
                     throw Error(
-                        QStringLiteral("'%1' is not a number of zeroes").arg(number.left(40)));
+                        QStringLiteral("'%1' is not a number of zeroes").arg(Shown(number)));
                 }
                 const auto zeroes = static_cast<std::int64_t>(n);
                 const std::int64_t stored =
@@ -1448,10 +1506,127 @@ private:
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
                c == QLatin1Char('\r');
     }
+    static bool IsXmlSpace(char c) { return IsXmlSpaceByte(c); }
 
+    static int DigitOf(QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+    }
+    static int DigitOf(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+    static QStringView Part(QStringView text, qsizetype from, qsizetype n) {
+        return text.sliced(from, n);
+    }
+    static std::string_view Part(std::string_view text, std::size_t from, std::size_t n) {
+        return text.substr(from, n);
+    }
+
+    static double ToDouble(QStringView word, bool& ok) { return word.toDouble(&ok); }
+    static double ToDouble(std::string_view word, bool& ok) {
+        return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())).toDouble(&ok);
+    }
+
+    // A word as an error message shows it.
+    static QString Shown(QStringView word) { return word.left(40).toString(); }
+    static QString Shown(std::string_view word) {
+        const std::string_view shown = word.substr(0, 40);
+        return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    }
+
+    // Text of a ChannelData element of digits and blanks only, directly
+    // followed by an end tag: its bytes, and the position (in UTF-16 units
+    // of a UTF-8 file) where the reader stands after the start tag.
+    struct TPlainCounts {
+        std::size_t Begin = 0;
+        std::size_t End = 0;
+        qint64 Offset = 0;
+    };
+
+    // Thrown when the reader comes to the plain counts otherwise than
+    // expected; the file is then read as it is.
+    struct TPlainCountsMissed {};
+
+    // The first ChannelData start tag (with or without a prefix) whose text
+    // is plain counts of some length; none when the first one has other text.
+    static std::optional<TPlainCounts> FindPlainChannelData(std::string_view bytes) {
+        constexpr std::string_view name = "ChannelData";
+        constexpr std::size_t worthwhile = 256;
+        for (std::size_t at = bytes.find(name); at != std::string_view::npos;
+             at = bytes.find(name, at + 1)) {
+            std::size_t open = at;
+            if (open > 0 && bytes[open - 1] == ':') {
+                --open;
+                while (open > 0 && bytes[open - 1] != '<' && !IsXmlSpaceByte(bytes[open - 1]) &&
+                       bytes[open - 1] != '>') {
+                    --open;
+                }
+            }
+            const std::size_t after = at + name.size();
+            if (open == 0 || bytes[open - 1] != '<' || after >= bytes.size() ||
+                (bytes[after] != '>' && !IsXmlSpaceByte(bytes[after]))) {
+                continue;
+            }
+            const std::size_t close = bytes.find('>', after);
+            if (close == std::string_view::npos || bytes[close - 1] == '/') {
+                continue;
+            }
+            std::size_t end = close + 1;
+            while (end < bytes.size() &&
+                   ((bytes[end] >= '0' && bytes[end] <= '9') || IsXmlSpaceByte(bytes[end]))) {
+                ++end;
+            }
+            if (end + 1 >= bytes.size() || bytes[end] != '<' || bytes[end + 1] != '/' ||
+                end - (close + 1) < worthwhile) {
+                return std::nullopt;
+            }
+            // The reader does not count a byte order mark.
+            qint64 units = 0;
+            for (std::size_t i = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; i <= close; ++i) {
+                const auto b = static_cast<unsigned char>(bytes[i]);
+                units += (b < 0x80 || b > 0xBF ? 1 : 0) + (b >= 0xF0 ? 1 : 0);
+            }
+            return TPlainCounts{close + 1, end, units};
+        }
+        return std::nullopt;
+    }
+
+    // The file with the plain counts cut down to their line ends.
+    QByteArray WithoutPlainCounts(const TPlainCounts& plain) const {
+        QByteArray cooked;
+        cooked.reserve(static_cast<qsizetype>(Bytes.size() - (plain.End - plain.Begin)) + 64);
+        cooked.append(Bytes.data(), static_cast<qsizetype>(plain.Begin));
+        for (std::size_t i = plain.Begin; i < plain.End; ++i) {
+            if (Bytes[i] == '\n' || Bytes[i] == '\r') {
+                cooked.append(Bytes[i]);
+            }
+        }
+        cooked.append(Bytes.data() + plain.End, static_cast<qsizetype>(Bytes.size() - plain.End));
+        return cooked;
+    }
+
+    // The counts of the ChannelData element whose start the reader has read.
+    void ReadChannelData(bool countedZeroes, TCalSpectrum& s) {
+        if (Plain && !PlainRead && Xml.characterOffset() == Plain->Offset) {
+            Xml.readElementText();
+            if (Xml.hasError() || !Xml.isEndElement()) {
+                throw TPlainCountsMissed();
+            }
+            PlainRead = true;
+            const std::string_view counts = Bytes.substr(Plain->Begin, Plain->End - Plain->Begin);
+            ReadChannels(counts, countedZeroes, s);
+            return;
+        }
+        const QString text = Xml.readElementText();
+        ReadChannels(QStringView(text), countedZeroes, s);
+    }
+
+    static bool IsXmlSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    std::string_view Bytes;
     QXmlStreamReader Xml;
     QString Name;
     bool Complete;
+    std::optional<TPlainCounts> Plain;
+    bool PlainRead = false;
 };
 
 bool LooksLikeN42(std::string_view firstLine) {

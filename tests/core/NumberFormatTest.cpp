@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -199,14 +205,66 @@ TEST(ParseTest, NumbersWithSeparator) {
     EXPECT_EQ(ParseNumberOr("x", '.', -1), -1);
 }
 
+// Short numbers are converted without from_chars; the result must be the
+// same double to the last bit, at the limits of that shortcut too (15 and 16
+// significant digits, powers of ten up to 22 and beyond, signed zero).
+TEST(ParseTest, NumbersMatchFromCharsBitForBit) {
+    for (const char* text : {"0.1",
+                             "0.3",
+                             "-0",
+                             "-0.0",
+                             "123456789012345",
+                             "1234567890123456",
+                             "9007199254740993",
+                             "0.000123456789012345",
+                             "1e22",
+                             "1e23",
+                             "1.5e-22",
+                             "4.35e-23",
+                             "123456789012345e7",
+                             "12345678901234.5e-8",
+                             "0.30000000000000004",
+                             "2.2250738585072014e-308",
+                             "1e-400",
+                             "0000000000000000000001.25",
+                             "1.7976931348623157e308",
+                             "-11.4",
+                             "1.9999999999999999E-6",
+                             "620.0000",
+                             "3e0000000000000000000000000"}) {
+        double expected = 0;
+        const std::string_view t(text);
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), expected);
+        double v = -7;
+        const bool read = TryParseNumber(text, '.', v);
+        EXPECT_EQ(read, ec == std::errc() && end == t.data() + t.size()) << text;
+        if (read) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected))
+                << text;
+        }
+        std::string comma(text);
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        double w = -7;
+        EXPECT_EQ(TryParseNumber(comma, ',', w), read) << comma;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(w), std::bit_cast<std::uint64_t>(v)) << comma;
+    }
+}
+
 TEST(ParseTest, Integers) {
     std::int64_t v = 99;
     EXPECT_TRUE(TryParseInteger("  42", v));
     EXPECT_EQ(v, 42);
     EXPECT_TRUE(TryParseInteger("-17", v));
     EXPECT_EQ(v, -17);
+    EXPECT_TRUE(TryParseInteger("+007", v));
+    EXPECT_EQ(v, 7);
+    EXPECT_TRUE(TryParseInteger("999999999999999999", v));
+    EXPECT_EQ(v, 999999999999999999);
+    EXPECT_TRUE(TryParseInteger("9223372036854775807", v));
+    EXPECT_EQ(v, std::numeric_limits<std::int64_t>::max());
     v = 99;
-    for (const char* bad : {"", "12.5", "12 ", "1e3", "x", "+-1", "99999999999999999999"}) {
+    for (const char* bad : {"", "12.5", "12 ", "1e3", "x", "+-1", "99999999999999999999",
+                            "9223372036854775808", "+"}) {
         EXPECT_FALSE(TryParseInteger(bad, v)) << bad;
         EXPECT_EQ(v, 99) << bad;
     }

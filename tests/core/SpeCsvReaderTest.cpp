@@ -443,6 +443,135 @@ TEST(N42File, WithoutForegroundTakesTheFirstMeasurement) {
     EXPECT_EQ(d.Spectrum.Channels[1], 4);
 }
 
+// Long runs of plain counts are read from the file's bytes while the XML
+// reader passes over them. Whatever surrounds them, the result and every
+// error must be those of the same file with an empty comment in the element
+// ('@' marks its place), which the XML reader reads in full.
+struct TLongN42Case {
+    std::string Name;
+    std::string Text;
+    std::string Error = {};     // part of the expected error; empty: read without one
+    std::string Described = {}; // part of the expected description
+};
+
+void PrintTo(const TLongN42Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LongN42Test : public testing::TestWithParam<TLongN42Case> {};
+
+// 4096 counts (those of channel i are i * 37 % 100000), 16 to a line.
+std::string LongCounts(const std::string& lineEnd) {
+    std::string text = lineEnd;
+    for (int i = 0; i < 4096; ++i) {
+        text += std::to_string(i * 37 % 100000) + ((i + 1) % 16 == 0 ? lineEnd : " ");
+    }
+    return text;
+}
+
+std::string LongN42(const std::string& before, const std::string& data,
+                    const std::string& after = {}) {
+    std::string text = N42Head + before + N42Measurement("fg", "Foreground", data + "@");
+    text.insert(text.find("  </Spectrum>"), after);
+    return text + "</RadInstrumentData>\n";
+}
+
+TEST_P(LongN42Test, ReadsWhatTheXmlReaderReads) {
+    const TLongN42Case& c = GetParam();
+    std::string plain = c.Text;
+    std::string reference = c.Text;
+    plain.erase(plain.find('@'), 1);
+    reference.replace(reference.find('@'), 1, "<!---->");
+    const auto outcome = [](const std::string& text, std::string& error) {
+        try {
+            return Decode(text);
+        } catch (const EConversionError& e) {
+            error = e.what();
+            return TDecoded{};
+        }
+    };
+    std::string plainError;
+    std::string referenceError;
+    const TDecoded d = outcome(plain, plainError);
+    const TDecoded r = outcome(reference, referenceError);
+    EXPECT_EQ(plainError, referenceError);
+    if (!c.Error.empty()) {
+        EXPECT_NE(plainError.find(c.Error), std::string::npos) << plainError;
+        return;
+    }
+    ASSERT_EQ(plainError, "");
+    ASSERT_EQ(d.Layout, TTextLayout::N42);
+    EXPECT_EQ(d.Spectrum.Size, r.Spectrum.Size);
+    EXPECT_EQ(d.Spectrum.Channels, r.Spectrum.Channels);
+    EXPECT_EQ(d.Spectrum.Dropped, r.Spectrum.Dropped);
+    EXPECT_EQ(d.Spectrum.LifeTime, r.Spectrum.LifeTime);
+    EXPECT_EQ(d.Spectrum.Description, r.Spectrum.Description);
+    EXPECT_EQ(d.Calibration, r.Calibration);
+    EXPECT_EQ(d.Spectrum.Size, 4096);
+    EXPECT_NE(d.Spectrum.Description.find(c.Described), std::string::npos)
+        << d.Spectrum.Description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    N42, LongN42Test,
+    testing::Values(TLongN42Case{"CrLfLines", LongN42("", LongCounts("\r\n"))},
+                    TLongN42Case{"PrefixedElement",
+                                 [] {
+                                     std::string t = LongN42("", LongCounts("\n"));
+                                     t.replace(t.find("<ChannelData>"), 13,
+                                               "<n:ChannelData xmlns:n=\"urn:x\">");
+                                     t.replace(t.find("</ChannelData>"), 14, "</n:ChannelData>");
+                                     return t;
+                                 }()},
+                    TLongN42Case{"ByteOrderMarkAndUtf8Before",
+                                 "\xEF\xBB\xBF" + LongN42(" <Remark>B\xC3\xB6"
+                                                          "den \xF0\x9F\x8C\xB1 "
+                                                          "\xE2\x80\x94</Remark>\n",
+                                                          LongCounts("\n"))},
+                    TLongN42Case{"Latin1Declared",
+                                 [] {
+                                     std::string t = LongN42(" <Remark>B\xF6"
+                                                             "den</Remark>\n",
+                                                             LongCounts("\n"));
+                                     t.replace(0, 21,
+                                               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+                                     return t;
+                                 }()},
+                    // Counts-like text elsewhere before the element.
+                    TLongN42Case{
+                        "CountsInACommentFirst",
+                        LongN42(" <!-- <ChannelData>" + LongCounts("\n") + "</ChannelData> -->\n",
+                                LongCounts("\n"))},
+                    TLongN42Case{"CountsInARemarkFirst",
+                                 [] {
+                                     std::string t = LongN42("", LongCounts("\n"));
+                                     t.insert(t.find("   <LiveTimeDuration>"),
+                                              "<Remark><![CDATA[<ChannelData>" + LongCounts("\n") +
+                                                  "</x>]]></Remark>");
+                                     return t;
+                                 }(),
+                                 "", "<ChannelData> 0 37 74 111"},
+                    TLongN42Case{"CountedZeroes",
+                                 [] {
+                                     std::string t = LongN42("", "0 30 " + LongCounts("\n"));
+                                     t.replace(t.find("<ChannelData>"), 13,
+                                               "<ChannelData compressionCode=\"CountedZeroes\">");
+                                     return t;
+                                 }()},
+                    // Errors within and after the counts name the same lines.
+                    TLongN42Case{"CountTooLarge", LongN42("", LongCounts("\r\n") + "99999999999\n"),
+                                 "'99999999999' is not a count"},
+                    TLongN42Case{"MalformedAfter", LongN42("", LongCounts("\r\n"), "\n\n<a></b>\n"),
+                                 "line 275"},
+                    TLongN42Case{"WrongEndTag",
+                                 [] {
+                                     std::string t = LongN42("", LongCounts("\n"));
+                                     t.replace(t.find("</ChannelData>"), 14, "</ChannelDatum>");
+                                     return t;
+                                 }(),
+                                 "line 272"}),
+    [](const auto& info) { return info.param.Name; });
+
 INSTANTIATE_TEST_SUITE_P(
     N42, BadForeignTest,
     testing::Values(
