@@ -189,3 +189,67 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     WriteMessages(result, err, "note: ");
     return ExitCode::Ok;
 }
+
+int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString command = QStringLiteral("convert");
+    QCommandLineParser parser;
+    SetUpParser(
+        parser,
+        QStringLiteral(
+            "Converts a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE, N42, CSV) into an\n"
+            "SPA, ASCII SPE, N42-2012 or CSV file, as the output's extension (.SPA, .spe,\n"
+            ".n42, .csv) or --format names, with the counts, live and real time, start,\n"
+            "energy calibration, description and serial number the input gives."));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("The format to write whatever the output's extension: spa, spe, n42 "
+                       "or csv."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption decimalPoint = MakeDecimalPointOption();
+    parser.addOptions({format, decimalPoint});
+    parser.addPositionalArgument(QStringLiteral("IN"),
+                                 QStringLiteral("The spectrum file to read."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The spectrum file to write."));
+    if (const int code = ParseArguments(parser, command, args, out, err); code >= 0) {
+        return code;
+    }
+    char separator = '.';
+    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
+        code >= 0) {
+        return code;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2) {
+        return UsageError(parser, command,
+                          QStringLiteral("give the input and the output file (IN OUT)"), err);
+    }
+    std::optional<TExportFormat> chosen = parser.isSet(format)
+                                              ? ExportFormatOfName(parser.value(format))
+                                              : ExportFormatOfExtension(files[1]);
+    if (!chosen) {
+        return UsageError(
+            parser, command,
+            parser.isSet(format)
+                ? QStringLiteral("unknown format \"%1\" (spa, spe, n42 or csv)")
+                      .arg(parser.value(format))
+                : QStringLiteral("the output's extension names no format (.SPA, .spe, .n42, "
+                                 ".csv); give --format"),
+            err);
+    }
+    const TConversionResult result = ConvertSpectrumFile(files[0], files[1], separator, *chosen);
+    switch (result.Status) {
+    case TConversionStatus::InputNotUsable:
+        err << result.Messages.join(QLatin1Char('\n')) << Qt::endl;
+        return ExitCode::InputFailed;
+    case TConversionStatus::OutputNotWritten:
+        err << result.Messages.join(QLatin1Char('\n')) << Qt::endl;
+        return FileNotUsed;
+    case TConversionStatus::Converted:
+        break;
+    }
+    for (const QString& note : result.Messages) {
+        err << "note: " << note << Qt::endl;
+    }
+    return ExitCode::Ok;
+}

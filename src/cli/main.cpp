@@ -33,6 +33,7 @@ const char* const Help =
     "  import FILE                 import a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE,\n"
     "                              N42, CSV)\n"
     "  export SAMPLE.vtb -o FILE   write a sample's spectrum as SPA, SPE, N42 or CSV\n"
+    "  convert IN OUT              convert a spectrum file into SPA, SPE, N42 or CSV\n"
     "  library FILE.txt            list the entries of a nuclide library file\n"
     "  instrument --port PORT ...  work with the instrument on a serial port\n"
     "  print SAMPLE.vtb -o OUT.pdf print a sample's protocol or label into a PDF file\n"
@@ -78,6 +79,7 @@ int main(int argc, char* argv[]) {
             {"calibrate", RunCalibrateCommand},
             {"instrument", [](const QStringList& a, QTextStream& o,
                               QTextStream& e) { return RunInstrumentCommand(a, o, e); }},
+            {"convert", RunConvertCommand},
             {"export", RunExportCommand},
             {"import", RunImportCommand},
             {"library", RunLibraryCommand},

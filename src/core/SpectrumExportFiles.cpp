@@ -21,8 +21,13 @@ std::int64_t WrittenCount(float count) {
     return std::clamp<std::int64_t>(rounded, 0, INT_MAX);
 }
 
-int WrittenChannels(const TSampleFile& sample) {
-    return std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
+int WrittenChannels(const TExchangeSpectrum& x) {
+    return static_cast<int>(std::min<std::size_t>(x.Counts.size(), MaxChannels));
+}
+
+// A time in seconds: "300", "299.5".
+std::string Seconds(double value) {
+    return FormatGeneral(value, '.');
 }
 
 // Coefficients round-trip exactly with 17 significant digits.
@@ -40,10 +45,10 @@ int UsedCoefficients(const TFileCalibration& c) {
     return used;
 }
 
-// The comment's bytes (Windows-1252) on one line: line breaks and other
-// control characters as blanks, so a comment cannot end a line of the file.
-std::string CommentLine(const TSampleFile& sample) {
-    std::string bytes(reinterpret_cast<const char*>(sample.Comment + 1), sample.Comment[0]);
+// A description's bytes (Windows-1252) on one line: line breaks and other
+// control characters as blanks, so a description cannot end a line of the
+// file.
+std::string OneLine(std::string bytes) {
     for (char& c : bytes) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             c = ' ';
@@ -90,17 +95,18 @@ QString N42Energy(double value) {
 }
 
 // The EnergyCalibration element that the spectrum names (see N42FileText).
-void WriteN42EnergyCalibration(QXmlStreamWriter& xml, const TExportExtras& extras, int channels) {
+void WriteN42EnergyCalibration(QXmlStreamWriter& xml, const TExchangeSpectrum& spectrum,
+                               int channels) {
     xml.writeStartElement(QStringLiteral("EnergyCalibration"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("EnergyCalibration"));
-    const std::optional<TFileCalibration>& c = extras.EnergyOfChannel;
+    const std::optional<TFileCalibration>& c = spectrum.EnergyOfChannel;
     if (c && (*c)[3] == 0) {
         xml.writeTextElement(QStringLiteral("CoefficientValues"),
                              QString::fromStdString(Coefficient((*c)[0]) + ' ' +
                                                     Coefficient((*c)[1]) + ' ' +
                                                     Coefficient((*c)[2])));
-    } else if (c || extras.EnergyBoundaries.size() == static_cast<std::size_t>(channels) + 1) {
-        std::vector<double> edges = extras.EnergyBoundaries;
+    } else if (c || spectrum.EnergyBoundaries.size() == static_cast<std::size_t>(channels) + 1) {
+        std::vector<double> edges = spectrum.EnergyBoundaries;
         if (edges.size() != static_cast<std::size_t>(channels) + 1) {
             edges.clear();
             for (int j = 0; j <= channels; ++j) {
@@ -137,6 +143,29 @@ void WriteN42EnergyCalibration(QXmlStreamWriter& xml, const TExportExtras& extra
 
 } // namespace
 
+TExchangeSpectrum ExchangeSpectrumOfSample(const TSampleFile& sample, const TExportExtras& extras) {
+    const TSampleParameter p = sample.Sample.Parameter;
+    TExchangeSpectrum x;
+    const int channels = std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
+    x.Counts.reserve(static_cast<std::size_t>(channels));
+    for (int i = 0; i < channels; ++i) {
+        x.Counts.push_back(
+            static_cast<std::int32_t>(WrittenCount(sample.Sample.Spectrum.Channel[i])));
+    }
+    // The record keeps the counting time only.
+    x.LiveTime = p.SampleInterval;
+    x.Start = extras.Start;
+    x.EnergyOfChannel = extras.EnergyOfChannel;
+    x.EnergyBoundaries = extras.EnergyBoundaries;
+    x.Description =
+        std::string(reinterpret_cast<const char*>(sample.Comment + 1), sample.Comment[0]);
+    x.SerialNumber = p.SerialNumber;
+    x.SampleID = p.SampleID;
+    x.Weight = static_cast<double>(p.Weight);
+    x.Volume = static_cast<double>(p.Volume);
+    return x;
+}
+
 std::optional<TExportFormat> ExportFormatOfExtension(const QString& path) {
     return ExportFormatOfName(QFileInfo(path).suffix());
 }
@@ -167,8 +196,11 @@ TFileDialogOptions SpectrumExportDialog() {
 }
 
 QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
-    const TSampleParameter p = sample.Sample.Parameter;
-    const int channels = WrittenChannels(sample);
+    return SpeFileText(ExchangeSpectrumOfSample(sample, extras));
+}
+
+QByteArray SpeFileText(const TExchangeSpectrum& x) {
+    const int channels = WrittenChannels(x);
     std::string text;
     text.reserve(400 + 12 * static_cast<std::size_t>(channels) + MaxCommentLength);
     const auto line = [&text](const std::string& s) {
@@ -176,29 +208,41 @@ QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
         text.append("\r\n");
     };
     line("$SPEC_ID:");
-    line(CommentLine(sample));
-    line("$SPEC_REM:");
-    line("DET# " + std::to_string(p.SerialNumber));
-    line("SAMPLE# " + std::to_string(p.SampleID));
-    line("WEIGHT " + FormatGeneral(static_cast<double>(p.Weight), '.'));
-    line("VOLUME " + FormatGeneral(static_cast<double>(p.Volume), '.'));
-    // The record keeps no real time; $MEAS_TIM needs one, so the live time
-    // stands in, and the file says so.
-    line("REAL TIME NOT KNOWN, THE LIVE TIME STANDS IN");
-    const std::string start = MeasurementStartText(extras.Start);
+    line(OneLine(x.Description));
+    if (x.SerialNumber || x.SampleID || x.Weight || x.Volume || !x.RealTime) {
+        line("$SPEC_REM:");
+    }
+    if (x.SerialNumber) {
+        line("DET# " + std::to_string(*x.SerialNumber));
+    }
+    if (x.SampleID) {
+        line("SAMPLE# " + std::to_string(*x.SampleID));
+    }
+    if (x.Weight) {
+        line("WEIGHT " + FormatGeneral(*x.Weight, '.'));
+    }
+    if (x.Volume) {
+        line("VOLUME " + FormatGeneral(*x.Volume, '.'));
+    }
+    if (!x.RealTime) {
+        // $MEAS_TIM needs a real time; the live time stands in, and the file
+        // says so.
+        line(std::string(SpeRealTimeStandIn));
+    }
+    const std::string start = MeasurementStartText(x.Start);
     if (!start.empty()) {
         line("$DATE_MEA:");
         line(SpeDate(start));
     }
     line("$MEAS_TIM:");
-    line(std::to_string(p.SampleInterval) + ' ' + std::to_string(p.SampleInterval));
+    line(Seconds(x.LiveTime) + ' ' + Seconds(x.RealTime.value_or(x.LiveTime)));
     line("$DATA:");
     line("0 " + std::to_string(channels - 1));
     for (int i = 0; i < channels; ++i) {
-        line(std::to_string(WrittenCount(sample.Sample.Spectrum.Channel[i])));
+        line(std::to_string(x.Counts[static_cast<std::size_t>(i)]));
     }
-    if (extras.EnergyOfChannel) {
-        const TFileCalibration& c = *extras.EnergyOfChannel;
+    if (x.EnergyOfChannel) {
+        const TFileCalibration& c = *x.EnergyOfChannel;
         line("$ENER_FIT:");
         line(Coefficient(c[0]) + ' ' + Coefficient(c[1]));
         line("$MCA_CAL:");
@@ -211,8 +255,11 @@ QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
 }
 
 QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
-    const TSampleParameter p = sample.Sample.Parameter;
-    const int channels = WrittenChannels(sample);
+    return N42FileText(ExchangeSpectrumOfSample(sample, extras));
+}
+
+QByteArray N42FileText(const TExchangeSpectrum& x) {
+    const int channels = WrittenChannels(x);
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
@@ -227,9 +274,9 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Instrument"));
     xml.writeTextElement(QStringLiteral("RadInstrumentManufacturerName"),
                          QStringLiteral("Zel Korda"));
-    if (p.SerialNumber != 0) {
+    if (x.SerialNumber && *x.SerialNumber != 0) {
         xml.writeTextElement(QStringLiteral("RadInstrumentIdentifier"),
-                             QString::number(p.SerialNumber));
+                             QString::number(*x.SerialNumber));
     }
     xml.writeTextElement(QStringLiteral("RadInstrumentModelName"), QStringLiteral("Zel-Korda"));
     xml.writeTextElement(QStringLiteral("RadInstrumentClassCode"),
@@ -247,11 +294,11 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
     xml.writeTextElement(QStringLiteral("RadDetectorKindCode"), QStringLiteral("NaI"));
     xml.writeEndElement();
 
-    WriteN42EnergyCalibration(xml, extras, channels);
+    WriteN42EnergyCalibration(xml, x, channels);
 
     xml.writeStartElement(QStringLiteral("RadMeasurement"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Foreground"));
-    const std::string start = MeasurementStartText(extras.Start);
+    const std::string start = MeasurementStartText(x.Start);
     if (start.empty()) {
         xml.writeTextElement(
             QStringLiteral("Remark"),
@@ -260,17 +307,26 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
                 .arg(QLatin1String(N42UnknownStart.data(),
                                    static_cast<qsizetype>(N42UnknownStart.size()))));
     }
-    // The record keeps the counting time only. A reader must not take it for
-    // a measured real time, so the file says what it is.
-    const QString live = QStringLiteral("PT%1S").arg(p.SampleInterval);
-    const QString real = p.SampleInterval > 0 ? live : QStringLiteral("PT0.001S");
-    xml.writeTextElement(QStringLiteral("Remark"),
-                         p.SampleInterval > 0
-                             ? QStringLiteral("The real time is not recorded; RealTimeDuration "
-                                              "gives the live time.")
-                             : QStringLiteral("The real time is not recorded and the live time is "
-                                              "0; RealTimeDuration, which must be positive, "
-                                              "gives 0.001 s."));
+    // Without a real time the live time stands in. A reader must not take it
+    // for a measured real time, so the file says what it is.
+    const QString live = QStringLiteral("PT%1S").arg(QString::fromStdString(Seconds(x.LiveTime)));
+    const bool realKnown = x.RealTime && *x.RealTime > 0;
+    const QString real =
+        realKnown        ? QStringLiteral("PT%1S").arg(QString::fromStdString(Seconds(*x.RealTime)))
+        : x.LiveTime > 0 ? live
+                         : QStringLiteral("PT0.001S");
+    if (!realKnown) {
+        xml.writeTextElement(
+            QStringLiteral("Remark"),
+            x.LiveTime > 0
+                ? QStringLiteral("%1; RealTimeDuration gives the live time.")
+                      .arg(QLatin1String(N42RealTimeStandIn.data(),
+                                         static_cast<qsizetype>(N42RealTimeStandIn.size())))
+                : QStringLiteral("%1 and the live time is 0; RealTimeDuration, "
+                                 "which must be positive, gives 0.001 s.")
+                      .arg(QLatin1String(N42RealTimeStandIn.data(),
+                                         static_cast<qsizetype>(N42RealTimeStandIn.size()))));
+    }
     xml.writeTextElement(QStringLiteral("MeasurementClassCode"), QStringLiteral("Foreground"));
     xml.writeTextElement(
         QStringLiteral("StartDateTime"),
@@ -284,7 +340,7 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
                        QStringLiteral("Detector"));
     xml.writeAttribute(QStringLiteral("energyCalibrationReference"),
                        QStringLiteral("EnergyCalibration"));
-    const QString comment = AnsiToText(CommentLine(sample));
+    const QString comment = AnsiToText(OneLine(x.Description));
     if (!comment.isEmpty()) {
         xml.writeTextElement(QStringLiteral("Remark"), comment);
     }
@@ -295,7 +351,7 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
         if (i > 0) {
             counts += QLatin1Char(' ');
         }
-        counts += QString::number(WrittenCount(sample.Sample.Spectrum.Channel[i]));
+        counts += QString::number(x.Counts[static_cast<std::size_t>(i)]);
     }
     xml.writeStartElement(QStringLiteral("ChannelData"));
     xml.writeAttribute(QStringLiteral("compressionCode"), QStringLiteral("None"));
@@ -316,25 +372,35 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
 }
 
 QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras) {
-    const TSampleParameter p = sample.Sample.Parameter;
-    const int channels = WrittenChannels(sample);
+    return CsvSpectrumText(ExchangeSpectrumOfSample(sample, extras));
+}
+
+QByteArray CsvSpectrumText(const TExchangeSpectrum& x) {
+    const int channels = WrittenChannels(x);
     std::string text;
     text.reserve(400 + 14 * static_cast<std::size_t>(channels) + MaxCommentLength);
     const auto line = [&text](const std::string& s) {
         text.append(s);
         text.append("\r\n");
     };
-    line("# live time (s)," + std::to_string(p.SampleInterval));
-    const std::string start = MeasurementStartText(extras.Start);
+    line("# live time (s)," + Seconds(x.LiveTime));
+    if (x.RealTime) {
+        line("# real time (s)," + Seconds(*x.RealTime));
+    }
+    const std::string start = MeasurementStartText(x.Start);
     if (!start.empty()) {
         line("# start," + start);
     }
-    if (extras.EnergyOfChannel) {
-        line("# energy (keV) of channel," + CoefficientList(*extras.EnergyOfChannel, ','));
+    if (x.EnergyOfChannel) {
+        line("# energy (keV) of channel," + CoefficientList(*x.EnergyOfChannel, ','));
     }
-    line("# serial number," + std::to_string(p.SerialNumber));
-    line("# sample ID," + std::to_string(p.SampleID));
-    if (const std::string comment = CommentLine(sample); !comment.empty()) {
+    if (x.SerialNumber) {
+        line("# serial number," + std::to_string(*x.SerialNumber));
+    }
+    if (x.SampleID) {
+        line("# sample ID," + std::to_string(*x.SampleID));
+    }
+    if (const std::string comment = OneLine(x.Description); !comment.empty()) {
         line("# description," + comment);
     }
     // The energy of each channel's lower edge for spreadsheets and other
@@ -343,13 +409,13 @@ QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extra
     for (int i = 0; i < channels; ++i) {
         text.append(std::to_string(i));
         text.push_back(',');
-        if (extras.EnergyOfChannel) {
-            const TFileCalibration& c = *extras.EnergyOfChannel;
-            const double x = i;
-            text.append(FormatGeneral(c[0] + x * (c[1] + x * (c[2] + x * c[3])), '.', 10));
+        if (x.EnergyOfChannel) {
+            const TFileCalibration& c = *x.EnergyOfChannel;
+            const double ch = i;
+            text.append(FormatGeneral(c[0] + ch * (c[1] + ch * (c[2] + ch * c[3])), '.', 10));
         }
         text.push_back(',');
-        text.append(std::to_string(WrittenCount(sample.Sample.Spectrum.Channel[i])));
+        text.append(std::to_string(x.Counts[static_cast<std::size_t>(i)]));
         text.append("\r\n");
     }
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));

@@ -37,6 +37,37 @@ struct TExportExtras {
     std::string Start;
 };
 
+// What the SPE, N42 and CSV writers write: a spectrum with what its source
+// knows of it, from a sample (see ExchangeSpectrumOfSample) or straight
+// from a file another program wrote. Whatever is missing is left out of
+// the file, or, where the format requires it, stood in for with the file
+// saying so.
+struct TExchangeSpectrum {
+    // Counts of channels 0 on; the writers write at most MaxChannels.
+    std::vector<std::int32_t> Counts;
+    double LiveTime = 0; // seconds
+    // Seconds; without it SPE and N42 give the live time in its place, with
+    // a remark that says so.
+    std::optional<double> RealTime;
+    // As TExportExtras::Start.
+    std::string Start;
+    // As TExportExtras.
+    std::optional<TFileCalibration> EnergyOfChannel;
+    std::vector<double> EnergyBoundaries;
+    // Windows-1252 bytes; line breaks are written as blanks.
+    std::string Description;
+    std::optional<std::int32_t> SerialNumber;
+    std::optional<std::int32_t> SampleID;
+    std::optional<double> Weight; // kg
+    std::optional<double> Volume; // l
+};
+
+// The spectrum of `sample` (channels 0 to Size - 1, at most MaxChannels,
+// counts rounded half to even, negative ones as 0) with its sample interval
+// as live time, no real time, its serial number, sample ID, weight, volume
+// and comment, and the calibration and start of `extras`.
+TExchangeSpectrum ExchangeSpectrumOfSample(const TSampleFile& sample, const TExportExtras& extras);
+
 // The format a file name's extension names, compared without case: ".spa",
 // ".spe", ".n42", ".csv". Anything else gives std::nullopt.
 std::optional<TExportFormat> ExportFormatOfExtension(const QString& path);
@@ -58,6 +89,10 @@ TFileDialogOptions SpectrumExportDialog();
 // $MCA_CAL (all its coefficients up to the last one that is not zero, at
 // least two), then $ENDRECORD.
 QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras);
+// The same of `spectrum`: DET#, SAMPLE#, WEIGHT and VOLUME only when known,
+// $SPEC_REM only with one of them or the remark on the real time, and the
+// real time itself in $MEAS_TIM when known.
+QByteArray SpeFileText(const TExchangeSpectrum& spectrum);
 
 // The N42-2012 document of `sample` (namespace
 // http://physics.nist.gov/N42/2011/N42), valid against the standard's
@@ -76,6 +111,9 @@ QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras);
 // and an unknown start is written as N42UnknownStart; a Remark of the
 // measurement says so.
 QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras);
+// The same of `spectrum`: the serial number when known and not 0, and the
+// real time, without the remark, when it is known and above 0.
+QByteArray N42FileText(const TExchangeSpectrum& spectrum);
 
 // CSV, lines ending in CR LF: comment lines "# live time (s),T",
 // "# start,S" (when known), "# energy (keV) of channel,c0,c1,..." (when
@@ -87,3 +125,6 @@ QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras);
 // show the comment lines as rows of their own; our reader takes live time,
 // start, calibration and description from them.
 QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras);
+// The same of `spectrum`, with "# real time (s),T" after the live time when
+// the real time is known, and serial number and sample ID only when known.
+QByteArray CsvSpectrumText(const TExchangeSpectrum& spectrum);

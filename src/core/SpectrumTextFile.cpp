@@ -405,6 +405,9 @@ void StartForeignSpectrum(TCalSpectrum& s) {
     s.SampleID = -1;
     s.EnergyBoundaries.clear();
     s.EnergyMiss = 0;
+    s.LiveTime = -1;
+    s.RealTime = -1;
+    s.FileDescription.clear();
 }
 
 // A serial number or sample ID: a whole number from 0 to 65535, else -1.
@@ -483,6 +486,7 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
     TFileCalibration enerFit{};
     std::string id;
     std::string date;
+    bool realStandsIn = false;
     bool pending = true; // `line` is a key not yet handled
     for (;;) {
         if (!pending && !in.Next(line)) {
@@ -491,6 +495,7 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
         pending = false;
         const std::string_view key = Trimmed(line);
         if (!IsSpeKey(key)) {
+            realStandsIn = realStandsIn || key == SpeRealTimeStandIn;
             continue; // lines of sections that are not read
         }
         const auto nextValue = [&]() -> std::optional<std::string_view> {
@@ -521,6 +526,14 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
                     throw in.Error(QStringLiteral("the live time %1 s is out of range").arg(live));
                 }
                 s.LifeTime = static_cast<std::int32_t>(std::lround(live));
+                s.LiveTime = live;
+                if (words.size() > 1) {
+                    const double real = DotNumber(in, words[1]);
+                    if (real < 0) {
+                        throw in.Error(QStringLiteral("the real time %1 s is negative").arg(real));
+                    }
+                    s.RealTime = real;
+                }
             }
         } else if (key == "$DATA:") {
             const auto range = nextValue();
@@ -579,12 +592,16 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
         }
     }
     cal = IsAllZero(mcaCal) ? enerFit : mcaCal;
+    if (realStandsIn) {
+        s.RealTime = -1;
+    }
     std::string description;
     AppendDescription(description, id);
     s.Start = SpeStart(date);
     if (s.Start.empty() && !date.empty()) {
         AppendDescription(description, "measured " + date);
     }
+    s.FileDescription = description;
     s.Description = DescriptionWithStart(description, s.Start);
 }
 
@@ -609,6 +626,13 @@ void ReadCsvComment(const TTextDecoder& in, std::string_view line, TCalSpectrum&
             throw in.Error(QStringLiteral("the live time %1 s is out of range").arg(live));
         }
         s.LifeTime = static_cast<std::int32_t>(std::lround(live));
+        s.LiveTime = live;
+    } else if (key == QLatin1String("real time (s)") || key == QLatin1String("real time")) {
+        const double real = DotNumber(in, Trimmed(value));
+        if (real < 0) {
+            throw in.Error(QStringLiteral("the real time %1 s is negative").arg(real));
+        }
+        s.RealTime = real;
     } else if (key == QLatin1String("start")) {
         s.Start = MeasurementStartText(value);
     } else if (key == QLatin1String("energy (kev) of channel")) {
@@ -1115,6 +1139,7 @@ private:
             [&](const TTextDecoder& in, std::string_view line) {
                 ReadCsvComment(in, line, s, cal);
             });
+        s.FileDescription = s.Description;
         s.Description = DescriptionWithStart(s.Description, s.Start);
         // The calibration a comment line gives is exact; the energies are
         // rounded as the file writes them.
@@ -1213,6 +1238,8 @@ public:
         QString candidateStart;
         QString candidateRemark;
         QString candidateId;
+        double candidateReal = -1;
+        bool candidateRealStandsIn = false; // our remark says it is the live time
         QString remark;
         std::int32_t serial = -1;
         bool spectrumDone = false;
@@ -1242,6 +1269,8 @@ public:
                     candidateReference.clear();
                     candidateStart.clear();
                     candidateRemark.clear();
+                    candidateReal = -1;
+                    candidateRealStandsIn = false;
                     candidateId = Xml.attributes().value(QLatin1String("id")).toString();
                 } else if (element == QLatin1String("RadInstrumentIdentifier") &&
                            path.size() == 3 &&
@@ -1265,6 +1294,20 @@ public:
                     path.pop_back();
                 } else if (current != 0 && path.size() == 3 &&
                            path[1] == QLatin1String("RadMeasurement") &&
+                           element == QLatin1String("RealTimeDuration")) {
+                    candidateReal = Duration(Xml.readElementText());
+                    path.pop_back();
+                } else if (current != 0 && path.size() == 3 &&
+                           path[1] == QLatin1String("RadMeasurement") &&
+                           element == QLatin1String("Remark")) {
+                    candidateRealStandsIn =
+                        candidateRealStandsIn ||
+                        Xml.readElementText().trimmed().startsWith(
+                            QLatin1String(N42RealTimeStandIn.data(),
+                                          static_cast<qsizetype>(N42RealTimeStandIn.size())));
+                    path.pop_back();
+                } else if (current != 0 && path.size() == 3 &&
+                           path[1] == QLatin1String("RadMeasurement") &&
                            element == QLatin1String("Spectrum") && !spectrumDone) {
                     if (chosen != 0 && !currentForeground) {
                         // A measurement that cannot replace the one chosen.
@@ -1284,7 +1327,9 @@ public:
                         candidateRemark = Xml.readElementText().simplified();
                         path.pop_back();
                     } else if (element == QLatin1String("LiveTimeDuration")) {
-                        candidate->LifeTime = Duration(Xml.readElementText());
+                        candidate->LiveTime = Duration(Xml.readElementText());
+                        candidate->LifeTime =
+                            static_cast<std::int32_t>(std::lround(candidate->LiveTime));
                         path.pop_back();
                     } else if (element == QLatin1String("ChannelData")) {
                         const bool zeroes =
@@ -1310,6 +1355,8 @@ public:
                         s.Size = candidate->Size;
                         s.Dropped = candidate->Dropped;
                         s.LifeTime = candidate->LifeTime;
+                        s.LiveTime = candidate->LiveTime;
+                        s.RealTime = candidateRealStandsIn ? -1 : candidateReal;
                         reference = candidateReference;
                         start = candidateStart;
                         remark = candidateRemark;
@@ -1355,6 +1402,7 @@ public:
             description += ", measured " + TextToAnsi(start.left(40));
         }
         s.Description = DescriptionWithStart(description, s.Start);
+        s.FileDescription = TextToAnsi(remark);
         s.SerialNumber = serial;
     }
 
@@ -1413,7 +1461,8 @@ private:
     }
 
     // An xs:duration of seconds ("PT3600S", "PT1H0M0.5S"), rounded.
-    std::int32_t Duration(const QString& text) {
+    // A duration "PTnHnMn.nS" in seconds.
+    double Duration(const QString& text) {
         const QString t = text.trimmed();
         static const QRegularExpression form(
             QStringLiteral("^PT(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d*)?)S)?$"));
@@ -1426,7 +1475,7 @@ private:
         if (!(seconds >= 0 && seconds <= std::numeric_limits<std::int32_t>::max())) {
             throw Error(QStringLiteral("the duration '%1' is out of range").arg(t.left(40)));
         }
-        return static_cast<std::int32_t>(std::lround(seconds));
+        return seconds;
     }
 
     // The whitespace-separated counts of a ChannelData element. Plain digits

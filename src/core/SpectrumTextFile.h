@@ -48,7 +48,23 @@ struct TCalSpectrum {
     // from it lies from the farthest energy (0 when it gives every energy as
     // written).
     double EnergyMiss = 0;
+    // SPE, CSV and N42 files: the live and real time in seconds as the file
+    // gives them (LifeTime is the live time rounded), -1 when it gives none.
+    // A real time that our writers fill in with the live time, saying so in
+    // the file (see SpeRealTimeStandIn, N42RealTimeStandIn), reads as none.
+    double LiveTime = -1;
+    double RealTime = -1;
+    // The description as the file gives it, without the measurement's
+    // number, start or cut that Description has for the comment.
+    std::string FileDescription;
 };
+
+// The remarks by which our SPE and N42 files say that the real time they
+// give is the live time standing in for one that is not known (the SPE
+// line, and the start of the N42 measurement's Remark).
+inline constexpr std::string_view SpeRealTimeStandIn =
+    "REAL TIME NOT KNOWN, THE LIVE TIME STANDS IN";
+inline constexpr std::string_view N42RealTimeStandIn = "The real time is not recorded";
 
 // A measurement's start as the exchange files carry it and the comment keeps
 // it: "yyyy-MM-ddTHH:mm:ss", optionally with a fraction of a second and an
@@ -118,7 +134,8 @@ QString TextLayoutName(TTextLayout layout);
 // range "first last" goes to index c; the channels are the count values
 // read (a range that disagrees with them is followed by the values), and
 // channels from 4096 on are counted in Dropped. Counts must be integers
-// from 0 to 2^31 - 1. "$MEAS_TIM:" gives the live time (rounded), "$MCA_CAL:"
+// from 0 to 2^31 - 1. "$MEAS_TIM:" gives the live time (rounded into LifeTime) and
+// the real time, "$MCA_CAL:"
 // (or, when it is missing or all zero, "$ENER_FIT:") the calibration,
 // "$SPEC_ID:" and "$DATE_MEA:" ("MM/dd/yyyy HH:mm:ss", the start) the
 // description; a date in another form goes into the description as it is.
@@ -138,12 +155,14 @@ QString TextLayoutName(TTextLayout layout);
 // goes to EnergyMiss. Lines starting with '#' are
 // comments; those the CSV writer makes carry "live time (s)", "start",
 // "energy (keV) of channel" (up to four coefficients, constant first),
-// "serial number", "sample ID" and "description", each followed by a comma
+// "real time (s)" (when known), "serial number", "sample ID" and
+// "description", each followed by a comma
 // and its value (a serial number or sample ID that is not a whole number
 // from 0 to 65535 is passed over); their calibration wins over an energy
 // column.
 // N42-2012 files (XML) give the first Spectrum of the first RadMeasurement
-// of class "Foreground" (else of the first RadMeasurement), its live time,
+// of class "Foreground" (else of the first RadMeasurement), its live and
+// real time,
 // the EnergyCalibration it names (its CoefficientValues, else its
 // EnergyBoundaryValues into spectrum.EnergyBoundaries), the instrument's RadInstrumentIdentifier
 // as serial number when it is a whole number from 0 to 65535, and which

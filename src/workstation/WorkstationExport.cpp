@@ -1,11 +1,17 @@
-// "Sample" -> "Export" in the exchange formats: SPE, N42-2012 and CSV.
+// "Sample" -> "Export" in the exchange formats: SPE, N42-2012 and CSV; and
+// the conversion of a spectrum file from one format into another.
+#include "core/Ansi.h"
+#include "core/Errors.h"
 #include "core/FileDialogs.h"
+#include "core/NumberFormat.h"
 #include "core/PolynomialFit.h"
 #include "workstation/Workstation.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,19 +93,11 @@ std::optional<TFileCalibration> EnergyOfChannelFit(const TSampleFile& sample,
     return cubic ? cubic : quadratic;
 }
 
-} // namespace
-
-TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalSeparator,
-                                              TExportFormat format) {
-    if (format == TExportFormat::Spa) {
-        return ExportSpectrum(path, decimalSeparator);
-    }
-    TCommandResult result;
-    const TSampleFile& sample = State.MeasuredSample;
-    if (const std::optional<TCommandResult> refusal = RefuseExport()) {
-        return *refusal;
-    }
-    TExportExtras extras;
+// The calibration of `sample` as the exchange file in `format` carries it
+// (see ExportSpectrumAs); notes on a calibration left out or followed only
+// roughly go to `notes`, naming `path`.
+void SampleEnergies(const TSampleFile& sample, TExportFormat format, const QString& path,
+                    TExportExtras& extras, QStringList& notes) {
     std::vector<double> energies = EnergiesOfChannelNumbers(sample);
     extras.EnergyOfChannel = EnergyOfChannelFit(sample, energies);
     const int channels = std::min<int>(sample.Sample.Spectrum.Size, MaxChannels);
@@ -111,7 +109,6 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
     const bool quadratic = extras.EnergyOfChannel && (*extras.EnergyOfChannel)[3] == 0;
     const bool exactEdges =
         format == TExportFormat::N42 && !quadratic && !extras.EnergyBoundaries.empty();
-    QStringList notes;
     if (!extras.EnergyOfChannel && !exactEdges) {
         if (channels >= 2) {
             notes << QStringLiteral("%1: the sample's energy calibration cannot be turned "
@@ -131,22 +128,210 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
                          .arg(off, 0, 'f', 2);
         }
     }
+}
+
+// The file text of `spectrum` in an exchange format (CSV for SPA, which
+// the callers write themselves).
+QByteArray ExchangeFileText(const TExchangeSpectrum& spectrum, TExportFormat format) {
+    switch (format) {
+    case TExportFormat::Spe:
+        return SpeFileText(spectrum);
+    case TExportFormat::N42:
+        return N42FileText(spectrum);
+    case TExportFormat::Csv:
+    case TExportFormat::Spa:
+        break;
+    }
+    return CsvSpectrumText(spectrum);
+}
+
+// The energy of the channel as a polynomial through the channel edges
+// `edges` (keV, edge i where channel i starts) of `channels` channels: a
+// quadratic when it stays within a twentieth of a channel of every edge,
+// otherwise a cubic. `off` is the largest distance in channels.
+std::optional<TFileCalibration> EnergyOfChannelOfEdges(const std::vector<double>& edges,
+                                                       int channels, double& off) {
+    off = 0;
+    if (channels < 2 || edges.size() < static_cast<std::size_t>(channels) + 1) {
+        return std::nullopt;
+    }
+    std::vector<double> indices;
+    for (int i = 0; i <= channels; ++i) {
+        indices.push_back(i);
+    }
+    const std::vector<double> used(edges.begin(), edges.begin() + channels + 1);
+    const auto miss = [&](const TFileCalibration& c) {
+        double largest = 0;
+        for (int i = 0; i < channels; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double width = used[k + 1] - used[k];
+            const double d = std::abs(c[0] + i * (c[1] + i * (c[2] + i * c[3])) - used[k]) / width;
+            largest =
+                std::isfinite(d) ? std::max(largest, d) : std::numeric_limits<double>::infinity();
+        }
+        return largest;
+    };
+    std::optional<TFileCalibration> best;
+    for (int degree = 2; degree <= 3; ++degree) {
+        const std::optional<TFileCalibration> c = FitLeastSquaresPolynomial(indices, used, degree);
+        if (c && (!best || miss(*c) < off)) {
+            best = c;
+            off = miss(*c);
+        }
+        if (best && off <= 0.05) {
+            break;
+        }
+    }
+    return best;
+}
+
+// The SPA file of `x`, through a sample record that holds what SPA writes.
+QByteArray SpaTextOf(const TExchangeSpectrum& x, char decimalSeparator) {
+    auto sample = std::make_unique<TSampleFile>();
+    const int n = static_cast<int>(std::min<std::size_t>(x.Counts.size(), MaxChannels));
+    sample->Sample.Spectrum.Size = static_cast<std::uint16_t>(n);
+    for (int i = 0; i < n; ++i) {
+        sample->Sample.Spectrum.Channel[i] =
+            static_cast<float>(x.Counts[static_cast<std::size_t>(i)]);
+    }
+    TSampleParameter p{};
+    p.SampleInterval = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(Round(x.LiveTime), 0, std::numeric_limits<std::uint32_t>::max()));
+    p.SerialNumber = static_cast<std::uint16_t>(x.SerialNumber.value_or(0));
+    p.SampleID = static_cast<std::uint16_t>(x.SampleID.value_or(0));
+    p.Weight = static_cast<float>(x.Weight.value_or(1.0));
+    p.Volume = static_cast<float>(x.Volume.value_or(1.0));
+    sample->Sample.Parameter = p;
+    TextToComment(*sample, AnsiToText(x.Description));
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    if (x.EnergyOfChannel && n > 0) {
+        const TFileCalibration& c = *x.EnergyOfChannel;
+        const double l = n - 1;
+        first = Round(c[0]);
+        last = Round(c[0] + l * (c[1] + l * (c[2] + l * c[3])));
+    } else if (n > 0 && x.EnergyBoundaries.size() >= static_cast<std::size_t>(n)) {
+        first = Round(x.EnergyBoundaries.front());
+        last = Round(x.EnergyBoundaries[static_cast<std::size_t>(n - 1)]);
+    }
+    return SpaFileText(*sample, first, last, decimalSeparator);
+}
+
+} // namespace
+
+TConversionResult ConvertSpectrumFile(const QString& input, const QString& output,
+                                      char decimalSeparator, TExportFormat format) {
+    TConversionResult result;
+    TTextSpectrum read;
+    try {
+        read.Layout =
+            ReadSpectrumTextFile(input, decimalSeparator, read.Spectrum, read.Calibration);
+    } catch (const EConversionError& e) {
+        result.Status = TConversionStatus::InputNotUsable;
+        result.Messages << QString::fromUtf8(e.what());
+        return result;
+    }
+    const QString inName = NativePath(input);
+    if (read.Layout == TTextLayout::Unrecognised) {
+        result.Status = TConversionStatus::InputNotUsable;
+        result.Messages << QStringLiteral("%1: not a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV "
+                                          "spectrum file, or it cannot be read")
+                               .arg(inName);
+        return result;
+    }
+    const TCalSpectrum& s = read.Spectrum;
+    const int n = std::clamp(s.Size, 0, MaxChannels);
+    TExchangeSpectrum x;
+    x.Counts.assign(s.Channels.begin(), s.Channels.begin() + n);
+    x.LiveTime = s.LiveTime >= 0 ? s.LiveTime : s.LifeTime;
+    if (s.RealTime >= 0) {
+        x.RealTime = s.RealTime;
+    }
+    x.Start = s.Start;
+    QStringList& notes = result.Messages;
+    if (IsExchangeLayout(read.Layout)) {
+        x.Description = s.FileDescription;
+        if (s.SerialNumber >= 0) {
+            x.SerialNumber = s.SerialNumber;
+        }
+        if (s.SampleID >= 0) {
+            x.SampleID = s.SampleID;
+        }
+        // The file's own calibration passes through as it is.
+        if (!IsAllZero(read.Calibration)) {
+            x.EnergyOfChannel = read.Calibration;
+        } else if (!s.EnergyBoundaries.empty()) {
+            x.EnergyBoundaries.assign(
+                s.EnergyBoundaries.begin(),
+                s.EnergyBoundaries.begin() +
+                    static_cast<std::ptrdiff_t>(
+                        std::min(s.EnergyBoundaries.size(), static_cast<std::size_t>(n) + 1)));
+            const bool edgesFit = x.EnergyBoundaries.size() == static_cast<std::size_t>(n) + 1;
+            if (format != TExportFormat::N42 || !edgesFit) {
+                double off = 0;
+                x.EnergyOfChannel = EnergyOfChannelOfEdges(x.EnergyBoundaries, n, off);
+                if (!x.EnergyOfChannel) {
+                    notes << QStringLiteral("%1: the energies of the channel edges give no "
+                                            "energy calibration; it was left out.")
+                                 .arg(inName);
+                } else if (off > 0.1) {
+                    notes << QStringLiteral("%1: the energy calibration is written as a "
+                                            "polynomial of the channel that is up to %2 "
+                                            "channels off the file's channel edges.")
+                                 .arg(inName)
+                                 .arg(off, 0, 'f', 2);
+                }
+            }
+        }
+    } else if (read.Layout != TTextLayout::Vintrava) {
+        // ZEMA and HELIOMAT7xx give the channel of the energy; it is turned
+        // around as the export of the imported sample does.
+        auto sample = std::make_unique<TSampleFile>();
+        QString note;
+        const QString why = ApplyTextSpectrum(read, inName, *sample, &note);
+        if (!why.isEmpty()) {
+            notes << why + QStringLiteral("; the energy calibration was left out.");
+        } else {
+            TExportExtras extras;
+            SampleEnergies(*sample, format, output, extras, notes);
+            x.EnergyOfChannel = extras.EnergyOfChannel;
+            x.EnergyBoundaries = std::move(extras.EnergyBoundaries);
+        }
+    }
+    const std::int64_t dropped = s.Dropped + std::max(0, s.Size - n);
+    if (dropped > 0) {
+        notes << QStringLiteral("%1: the counts of %2 channels beyond the first %3 were left out.")
+                     .arg(inName)
+                     .arg(dropped)
+                     .arg(MaxChannels);
+    }
+    const QByteArray bytes =
+        format == TExportFormat::Spa ? SpaTextOf(x, decimalSeparator) : ExchangeFileText(x, format);
+    QString error;
+    if (!WriteSpaFile(output, bytes, error)) {
+        result.Status = TConversionStatus::OutputNotWritten;
+        result.Messages = QStringList{error};
+    }
+    return result;
+}
+
+TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalSeparator,
+                                              TExportFormat format) {
+    if (format == TExportFormat::Spa) {
+        return ExportSpectrum(path, decimalSeparator);
+    }
+    TCommandResult result;
+    const TSampleFile& sample = State.MeasuredSample;
+    if (const std::optional<TCommandResult> refusal = RefuseExport()) {
+        return *refusal;
+    }
+    TExportExtras extras;
+    QStringList notes;
+    SampleEnergies(sample, format, path, extras, notes);
     // The record keeps no start; an imported sample's comment names it.
     extras.Start = MeasurementStartOfComment(
         std::string_view(reinterpret_cast<const char*>(sample.Comment + 1), sample.Comment[0]));
-    QByteArray bytes;
-    switch (format) {
-    case TExportFormat::Spe:
-        bytes = SpeFileText(sample, extras);
-        break;
-    case TExportFormat::N42:
-        bytes = N42FileText(sample, extras);
-        break;
-    case TExportFormat::Csv:
-    case TExportFormat::Spa:
-        bytes = CsvSpectrumText(sample, extras);
-        break;
-    }
+    const QByteArray bytes = ExchangeFileText(ExchangeSpectrumOfSample(sample, extras), format);
     QString error;
     if (!WriteSpaFile(path, bytes, error)) {
         result.Status = CommandFailed;
