@@ -75,6 +75,11 @@ std::optional<TExportFormat> ExportFormatOfExtension(const QString& path);
 // The format named by --format: "spa", "spe", "n42", "csv" (without case).
 std::optional<TExportFormat> ExportFormatOfName(const QString& name);
 
+// The file text of `spectrum` in `format` (SPA numbers with
+// `decimalSeparator`; the other formats write a decimal point).
+QByteArray ExchangeFileText(const TExchangeSpectrum& spectrum, TExportFormat format,
+                            char decimalSeparator);
+
 // The dialog of "Sample" -> "Export": the SPA filter first (and its default
 // extension), then SPE, N42 and CSV. The chosen name's extension decides
 // the format.

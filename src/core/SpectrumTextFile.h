@@ -197,4 +197,4 @@ QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> fi
 
 // Writes an SPA file atomically. On failure returns false with `error`
 // naming the file and the reason; the file that was there is left as it was.
-bool WriteSpaFile(const QString& path, const QByteArray& text, QString& error);
+bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error);

@@ -130,21 +130,6 @@ void SampleEnergies(const TSampleFile& sample, TExportFormat format, const QStri
     }
 }
 
-// The file text of `spectrum` in an exchange format (CSV for SPA, which
-// the callers write themselves).
-QByteArray ExchangeFileText(const TExchangeSpectrum& spectrum, TExportFormat format) {
-    switch (format) {
-    case TExportFormat::Spe:
-        return SpeFileText(spectrum);
-    case TExportFormat::N42:
-        return N42FileText(spectrum);
-    case TExportFormat::Csv:
-    case TExportFormat::Spa:
-        break;
-    }
-    return CsvSpectrumText(spectrum);
-}
-
 // The energy of the channel as a polynomial through the channel edges
 // `edges` (keV, edge i where channel i starts) of `channels` channels: a
 // quadratic when it stays within a twentieth of a channel of every edge,
@@ -183,38 +168,6 @@ std::optional<TFileCalibration> EnergyOfChannelOfEdges(const std::vector<double>
         }
     }
     return best;
-}
-
-// The SPA file of `x`, through a sample record that holds what SPA writes.
-QByteArray SpaTextOf(const TExchangeSpectrum& x, char decimalSeparator) {
-    auto sample = std::make_unique<TSampleFile>();
-    const int n = static_cast<int>(std::min<std::size_t>(x.Counts.size(), MaxChannels));
-    sample->Sample.Spectrum.Size = static_cast<std::uint16_t>(n);
-    for (int i = 0; i < n; ++i) {
-        sample->Sample.Spectrum.Channel[i] =
-            static_cast<float>(x.Counts[static_cast<std::size_t>(i)]);
-    }
-    TSampleParameter p{};
-    p.SampleInterval = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(Round(x.LiveTime), 0, std::numeric_limits<std::uint32_t>::max()));
-    p.SerialNumber = static_cast<std::uint16_t>(x.SerialNumber.value_or(0));
-    p.SampleID = static_cast<std::uint16_t>(x.SampleID.value_or(0));
-    p.Weight = static_cast<float>(x.Weight.value_or(1.0));
-    p.Volume = static_cast<float>(x.Volume.value_or(1.0));
-    sample->Sample.Parameter = p;
-    TextToComment(*sample, AnsiToText(x.Description));
-    std::optional<std::int64_t> first;
-    std::optional<std::int64_t> last;
-    if (x.EnergyOfChannel && n > 0) {
-        const TFileCalibration& c = *x.EnergyOfChannel;
-        const double l = n - 1;
-        first = Round(c[0]);
-        last = Round(c[0] + l * (c[1] + l * (c[2] + l * c[3])));
-    } else if (n > 0 && x.EnergyBoundaries.size() >= static_cast<std::size_t>(n)) {
-        first = Round(x.EnergyBoundaries.front());
-        last = Round(x.EnergyBoundaries[static_cast<std::size_t>(n - 1)]);
-    }
-    return SpaFileText(*sample, first, last, decimalSeparator);
 }
 
 } // namespace
@@ -305,10 +258,9 @@ TConversionResult ConvertSpectrumFile(const QString& input, const QString& outpu
                      .arg(dropped)
                      .arg(MaxChannels);
     }
-    const QByteArray bytes =
-        format == TExportFormat::Spa ? SpaTextOf(x, decimalSeparator) : ExchangeFileText(x, format);
+    const QByteArray bytes = ExchangeFileText(x, format, decimalSeparator);
     QString error;
-    if (!WriteSpaFile(output, bytes, error)) {
+    if (!WriteSpectrumTextFile(output, bytes, error)) {
         result.Status = TConversionStatus::OutputNotWritten;
         result.Messages = QStringList{error};
     }
@@ -331,9 +283,10 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
     // The record keeps no start; an imported sample's comment names it.
     extras.Start = MeasurementStartOfComment(
         std::string_view(reinterpret_cast<const char*>(sample.Comment + 1), sample.Comment[0]));
-    const QByteArray bytes = ExchangeFileText(ExchangeSpectrumOfSample(sample, extras), format);
+    const QByteArray bytes =
+        ExchangeFileText(ExchangeSpectrumOfSample(sample, extras), format, decimalSeparator);
     QString error;
-    if (!WriteSpaFile(path, bytes, error)) {
+    if (!WriteSpectrumTextFile(path, bytes, error)) {
         result.Status = CommandFailed;
         result.Messages << error;
     } else {

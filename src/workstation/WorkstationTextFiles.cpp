@@ -307,7 +307,7 @@ TCommandResult TWorkstation::ExportSpectrum(const QString& path, char decimalSep
     const QByteArray text = SpaFileText(sample, EnergyAtChannel(sample, 0),
                                         EnergyAtChannel(sample, size - 1), decimalSeparator);
     QString error;
-    if (!WriteSpaFile(path, text, error)) {
+    if (!WriteSpectrumTextFile(path, text, error)) {
         result.Status = CommandFailed;
         result.Messages << error;
     }

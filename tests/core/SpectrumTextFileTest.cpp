@@ -656,11 +656,11 @@ TEST(SpaFile, WriteReplacesTheFileAtomically) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("out.SPA");
     QString error;
-    ASSERT_TRUE(WriteSpaFile(path, "ADR\r\n", error)) << error.toStdString();
+    ASSERT_TRUE(WriteSpectrumTextFile(path, "ADR\r\n", error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("ADR\r\n"));
-    EXPECT_FALSE(WriteSpaFile(dir.path(), "x", error));
+    EXPECT_FALSE(WriteSpectrumTextFile(dir.path(), "x", error));
     EXPECT_TRUE(error.contains("spectrum text file")) << error.toStdString();
 }
 
