@@ -2,6 +2,8 @@
 #include "widgets/Controls.h"
 #include "widgets/WindowStyle.h"
 
+#include "analysis/forms/DoubletSolverForm.h"
+#include "analysis/forms/TrapezoidSolverForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "core/FileDialogs.h"
@@ -475,7 +477,13 @@ void TPaekAnalyserForm::TransmitEfficiencyClick() {
 }
 
 void TPaekAnalyserForm::SolveDoubletClick(TDoubletView& view) {
-    ShowResult(Session.SolveDoublets(&view));
+    const std::optional<TDoubletSolverResult> solved = Session.SolveDoublets();
+    if (!solved) {
+        return;
+    }
+    // Without a pair there is nothing to show: the session gives the message.
+    const bool accepted = solved->Results.Valid && view.ShowSolution(*solved);
+    ShowResult(Session.KeepDoubletResults(*solved, accepted));
 }
 
 void TPaekAnalyserForm::TrapezoidClick(TTrapezoidSelector& selector) {
@@ -528,8 +536,8 @@ void TPaekAnalyserForm::DefineAnalysisClick() {
     }
 }
 
-void TPaekAnalyserForm::UseAnalysisClick(TDoubletView* view) {
-    ShowResult(Session.UseClippedAnalysisSetup(view));
+void TPaekAnalyserForm::UseAnalysisClick() {
+    ShowResult(Session.UseClippedAnalysisSetup());
 }
 
 void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {

@@ -167,17 +167,24 @@ public:
     TCommandResult TransmitEfficiency(const QString& port);
 
     // --- Solvers and the clipped analysis setup ------------------------------
-    // "Tools" -> "Solve Doublet": with a view, the solver shows its window and
-    // keeps the results only when the user accepts; without, it keeps them.
-    TCommandResult SolveDoublets(TDoubletView* view);
+    // "Tools" -> "Solve Doublet", the solving: the doublet solver on the
+    // working copy; std::nullopt while no valid sample is loaded. The results
+    // are not yet kept.
+    std::optional<TDoubletSolverResult> SolveDoublets();
+    // ... and the keeping: the doublet results become those of `solved`,
+    // valid when it found pairs and `accepted` (the user kept them in the
+    // solver window, or no window was shown); its messages are shown.
+    TCommandResult KeepDoubletResults(const TDoubletSolverResult& solved, bool accepted);
     // "Tools" -> "Trapezoid" with the peaks chosen in the selection window;
-    // std::nullopt when the window was dismissed (the results are then not
-    // valid and the selection stays).
+    // std::nullopt when the window was dismissed (the results are then
+    // cleared and not valid, and the selection stays).
     TCommandResult SolveTrapezoid(const std::optional<TBoolArray>& selection);
     // "Tools" -> "Clip analysis setup", after the user agreed.
     TCommandResult ClipAnalysisSetup();
-    // "Tools" -> "Use clipped analysis setup".
-    TCommandResult UseClippedAnalysisSetup(TDoubletView* doubletView);
+    // "Tools" -> "Use clipped analysis setup": takes over the clipped
+    // calibration and peak list and, on a valid sample, runs the solvers that
+    // were in force when the setup was clipped, keeping their results.
+    TCommandResult UseClippedAnalysisSetup();
 
     // --- Energy and peak-width calibration tool ------------------------------
     // "Calibration" -> "Energy / Peak Width" -> "Calibrate", after the tool
