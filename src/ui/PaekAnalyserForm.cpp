@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString InitialCaption = QStringLiteral("Zel Korda Works 2.0.4");
 const QString InitialDescription = QStringLiteral("Sample description");
 
 QColor ReportColour(TReportColour c) {
@@ -61,7 +60,7 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     CreateMenus();
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
-    setWindowTitle(InitialCaption);
+    setWindowTitle(Session.Caption());
     AnalyseSample();
 }
 
@@ -519,13 +518,8 @@ void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
 }
 
 void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
-    // The title is the caption's file-name part: after "Open" or "Save" the
-    // sample file's name.
-    const QString caption = windowTitle();
-    const qsizetype cut =
-        std::max(caption.lastIndexOf(QLatin1Char('/')), caption.lastIndexOf(QLatin1Char('\\')));
     printer.PrintProtocol(MakePrintJob(Session.State, Session.BackgroundSubtraction,
-                                       Session.Uncertainties, caption.mid(cut + 1),
+                                       Session.Uncertainties, Session.PrintTitle(),
                                        LocaleDecimalSeparator()));
 }
 

@@ -50,9 +50,13 @@ void AddBackgroundBack(TSampleFile& measured, const TSampleFile& background) {
 TWorkstation::TWorkstation(TInstrumentLink link) : InstrumentLink(std::move(link)) {}
 
 TAnalysisRun TWorkstation::Analyse(const TAnalysisOptions& options) {
-    TAnalysisOptions o = options;
-    o.BackgroundSubtraction = BackgroundSubtraction;
-    return AnalyseSample(State, o, Uncertainties);
+    return AnalyseSample(State, options, Uncertainties);
+}
+
+QString TWorkstation::PrintTitle() const {
+    const qsizetype cut = std::max(CurrentCaption.lastIndexOf(QLatin1Char('/')),
+                                   CurrentCaption.lastIndexOf(QLatin1Char('\\')));
+    return CurrentCaption.mid(cut + 1);
 }
 
 TSampleFile TWorkstation::WorkingCopy() {
@@ -87,7 +91,7 @@ TCommandResult TWorkstation::OpenSample(const QString& path) {
         result.Status = CommandFailed;
         result.Messages << error;
     }
-    result.Caption = NativePath(path);
+    result.Caption = CurrentCaption = NativePath(path);
     InvalidateSolverResults();
     return result;
 }
@@ -99,7 +103,7 @@ TCommandResult TWorkstation::SaveSample(const QString& path) {
     }
     State.SampleOrigin = FileNameOnly(path);
     TCommandResult result;
-    result.Caption = NativePath(path);
+    result.Caption = CurrentCaption = NativePath(path);
     return result;
 }
 

@@ -64,6 +64,9 @@ struct TCommandResult {
     QString MessageText() const { return Messages.join(QLatin1Char('\n')); }
 };
 
+// The main window's caption before any operation names a sample.
+inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
+
 // The statuses of TCommandResult besides the instrument's own.
 inline constexpr int CommandFailed = 1;   // a file could not be read or written
 inline constexpr int CommandNotRun = 255; // cancelled, or nothing to work on
@@ -85,8 +88,15 @@ public:
     // with false after it, before any message is shown.
     std::function<void(bool)> BusyChanged;
 
-    // The analysis run of the current state.
+    // The analysis run of the current state with `options` as given; the
+    // caller fills BackgroundSubtraction from the flag above.
     TAnalysisRun Analyse(const TAnalysisOptions& options);
+
+    // The caption the last operation gave the main window (ProgramCaption
+    // before any), and the title a print states: the caption's part after the
+    // last path delimiter, after "Open" or "Save" the sample file's name.
+    const QString& Caption() const { return CurrentCaption; }
+    QString PrintTitle() const;
 
     // --- Sample and calibration files ---------------------------------------
     // "Sample" -> "Open" of a ".vtb" file. A file that cannot be read, or
@@ -217,6 +227,7 @@ private:
     template <typename F> auto Exchange(F exchange);
 
     TInstrumentLink InstrumentLink;
+    QString CurrentCaption = ProgramCaption;
 };
 
 // Steps 3 to 5 of "Import": fills `sample` from what the reader returned
