@@ -12,15 +12,6 @@
 
 namespace {
 
-class TSilentPrompt : public TPrompt {
-public:
-    void ShowMessage(const QString&) override {}
-    bool Confirm(const QString&, const QString&) override { return false; }
-    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
-    bool InputText(const QString&, const QString&, QString&) override { return false; }
-};
-
 // 1.2 channels per keV; sigma 8 + 0.02 c channels (about 7 % FWHM at 662 keV).
 // Four close pairs and eight single lines, each a Gaussian of 20000 counts on
 // a falling continuum.
@@ -67,10 +58,9 @@ void BM_DoubletSolver(benchmark::State& state) {
         state.SkipWithError("the sample should hold four pairs");
         return;
     }
-    TSilentPrompt prompt;
     TDoubletResultList results;
     for (auto _ : state) {
-        RunDoubletSolver(0, sample, results, nullptr, prompt);
+        results = RunDoubletSolver(sample).Results;
         benchmark::DoNotOptimize(results);
     }
     int solved = 0;
@@ -89,7 +79,7 @@ void BM_TrapezoidSolver(benchmark::State& state) {
     }
     TTrapezoidResultList results;
     for (auto _ : state) {
-        RunTrapezoidSolver(0, sample, results, all, nullptr);
+        results = RunTrapezoidSolver(sample, all);
         benchmark::DoNotOptimize(results);
     }
     int significant = 0;

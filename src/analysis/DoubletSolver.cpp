@@ -248,12 +248,14 @@ void ClearDoubletResults(TDoubletResultList& results) {
     }
 }
 
-void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList& results,
-                      TDoubletView* view, TPrompt& prompt) {
+TDoubletSolverResult RunDoubletSolver(const TSampleFile& sample) {
+    TDoubletSolverResult solved;
+    solved.Sample = sample;
+    TDoubletResultList& results = solved.Results;
     ClearDoubletResults(results);
     results.Size = sample.Results.Size;
 
-    const TSpectrum spectrum = sample.Sample.Spectrum;
+    const TSpectrum& spectrum = sample.Sample.Spectrum;
     const TEnergyCalibration ecal = sample.Calibration.ECal;
     const TPeakWidthCalibration wcal = sample.Calibration.WCal;
     const TEfficiencyCalibration rcal = sample.Calibration.RCal;
@@ -261,10 +263,9 @@ void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList&
     const double weight = sample.Sample.Parameter.Weight;
     const char separator = LocaleDecimalSeparator();
 
-    TDoubletList pairs;
+    TDoubletList& pairs = solved.Pairs;
     FindDoublets(sample.PeakList, ecal, wcal, UsableChannels(spectrum), pairs);
 
-    QStringList pairLines, resultLines;
     for (int p = 0; p < pairs.Size; ++p) {
         const TPeakEntry a = pairs.Doublets[p].PeakA;
         const TPeakEntry b = pairs.Doublets[p].PeakB;
@@ -273,7 +274,7 @@ void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList&
         if (iA < 0 || iB < 0) {
             continue;
         }
-        pairLines << LineHead(a) + " - " + LineHead(b);
+        solved.PairLines << LineHead(a) + " - " + LineHead(b);
 
         TDoubletSolution solution{};
         SolveDoublet(a.Energy, b.Energy, ecal, wcal, spectrum, solution);
@@ -294,9 +295,10 @@ void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList&
             if (ActivityOfCounts(side.Peak, time, rcal, counts, weight, activity)) {
                 activity = 0;
             }
-            resultLines << LineHead(side.Peak) + " = " + QString::number(counts) + "cts / " +
-                               QString::fromStdString(FormatFixed(activity, 8, 1, separator)) +
-                               "Bq/kg";
+            solved.ResultLines << LineHead(side.Peak) + " = " + QString::number(counts) + "cts / " +
+                                      QString::fromStdString(
+                                          FormatFixed(activity, 8, 1, separator)) +
+                                      "Bq/kg";
             TDoubletResult& entry = results.Result[side.Index];
             if (side.Uncertainty > 0) {
                 entry.Area = ToSingle(side.Area);
@@ -314,18 +316,11 @@ void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList&
         }
     }
 
-    if (view) {
-        view->SetDoublets(pairLines, resultLines, pairs, sample, results);
-    }
+    results.Valid = pairs.Size > 0;
     if (pairs.Size == 0) {
-        results.Valid = false;
-        prompt.ShowMessage("No doublets identified");
-        return;
+        solved.Messages << QStringLiteral("No doublets identified");
     }
-    results.Valid = true;
-    if (mode == 1 && !(view && view->ShowModal())) {
-        results.Valid = false;
-    }
+    return solved;
 }
 
 TDoubletPlotChoice ChooseDoubletPlot(const TDoubletList& pairs, int line, const TPeakList& peakList,

@@ -8,7 +8,6 @@
 // half a standard deviation of the first line.
 #pragma once
 
-#include "core/Prompt.h"
 #include "core/sample_types.h"
 
 #include <QStringList>
@@ -25,21 +24,6 @@ struct TDoubletPair {
 struct TDoubletList {
     std::int32_t Size = 0;
     TDoubletPair Doublets[256]{};
-};
-
-// The doublet solver window as the solver sees it.
-class TDoubletView {
-public:
-    virtual ~TDoubletView() = default;
-
-    // Hands over what the window shows and draws from: one line per pair, two
-    // lines per solved pair, the pairs, the analysed sample and the results.
-    virtual void SetDoublets(const QStringList& pairLines, const QStringList& resultLines,
-                             const TDoubletList& pairs, const TSampleFile& sample,
-                             const TDoubletResultList& results) = 0;
-
-    // Shows the window modally; true when the user keeps the results.
-    virtual bool ShowModal() = 0;
 };
 
 // Finds the overlapping pairs of `peakList` (lines whose channel or width is
@@ -81,13 +65,24 @@ void SplitUncertainties(double areaA, double areaB, double u, double k, double& 
 // Valid is left as it is.
 void ClearDoubletResults(TDoubletResultList& results);
 
-// Runs the solver on a working copy of a sample. The view (when given) is
-// filled in every mode; mode 1 shows it and keeps the results only when the
-// user accepts. Without any pair the results are not valid and "No doublets
-// identified" is shown through `prompt`. When an activity cannot be computed
-// (time, efficiency, probability or weight not positive) it is stored as 0.
-void RunDoubletSolver(std::uint8_t mode, TSampleFile sample, TDoubletResultList& results,
-                      TDoubletView* view, TPrompt& prompt);
+// What one run of the solver found: the pairs, the lines the solver window
+// lists, the results and the messages to show. The session decides whether
+// the results are kept (the window's answer); the run itself changes nothing.
+struct TDoubletSolverResult {
+    TDoubletList Pairs;      // every pair found, in list order
+    QStringList PairLines;   // one line per pair whose two lines are in the peak list
+    QStringList ResultLines; // two lines per solved pair
+    // Size is the sample's result count; Valid when at least one pair was
+    // found. Entries of peaks in no solved pair are cleared.
+    TDoubletResultList Results{};
+    QStringList Messages; // "No doublets identified" when no pair was found
+    TSampleFile Sample{}; // the analysed sample, for the window's plot
+};
+
+// Runs the solver on a working copy of a sample. When an activity cannot be
+// computed (time, efficiency, probability or weight not positive) it is
+// stored as 0.
+TDoubletSolverResult RunDoubletSolver(const TSampleFile& sample);
 
 // What the window's plot shows for the pair list line `line`.
 struct TDoubletPlotChoice {

@@ -141,28 +141,13 @@ QStringList TrapezoidSelectionLines(const TPeakList& peakList) {
     return lines;
 }
 
-void RunTrapezoidSolver(std::uint8_t mode, TSampleFile sample, TTrapezoidResultList& results,
-                        TBoolArray& selection, TTrapezoidSelector* selector) {
-    bool run = true;
+TTrapezoidResultList RunTrapezoidSolver(const TSampleFile& sample, const TBoolArray& selection) {
+    TTrapezoidResultList results{};
     ClearTrapezoidResults(results);
     const int peaks = UsablePeaks(sample.PeakList);
-    if (mode == 1) {
-        QList<bool> checked;
-        run = selector != nullptr &&
-              selector->SelectPeaks(TrapezoidSelectionLines(sample.PeakList), checked);
-        if (run) {
-            for (int i = 0; i < peaks && i < checked.size(); ++i) {
-                selection[i] = checked[i];
-            }
-        }
-    }
-    if (!run) {
-        results.Valid = false;
-        return;
-    }
     results.Size = peaks;
 
-    const TSpectrum spectrum = sample.Sample.Spectrum;
+    const TSpectrum& spectrum = sample.Sample.Spectrum;
     const TEnergyCalibration ecal = sample.Calibration.ECal;
     const TPeakWidthCalibration wcal = sample.Calibration.WCal;
     const TEfficiencyCalibration rcal = sample.Calibration.RCal;
@@ -176,8 +161,7 @@ void RunTrapezoidSolver(std::uint8_t mode, TSampleFile sample, TTrapezoidResultL
         TTrapezoidResult& entry = results.Result[i];
         TTrapezoidGeometry geometry{};
         if (FitTrapezoid(peak.Energy, ecal, wcal, geometry, spectrum)) {
-            entry.Geometry = TTrapezoidGeometry{}; // nothing placed in this run
-            continue;
+            continue; // nothing placed: the entry stays cleared
         }
         entry.Geometry = geometry;
         double threshold = 0, detectionLimit = 0, uncertainty = 0;
@@ -204,4 +188,5 @@ void RunTrapezoidSolver(std::uint8_t mode, TSampleFile sample, TTrapezoidResultL
         entry.Activity = ToSingle(activity);
     }
     results.Valid = true;
+    return results;
 }

@@ -10,20 +10,7 @@
 
 #include "core/sample_types.h"
 
-#include <QList>
 #include <QStringList>
-
-#include <cstdint>
-
-// Asks the user which peaks the solver treats (the selection window).
-class TTrapezoidSelector {
-public:
-    virtual ~TTrapezoidSelector() = default;
-
-    // Shows one unchecked line per peak. Returns true when the user applied
-    // the selection; `checked` then holds one flag per line.
-    virtual bool SelectPeaks(const QStringList& lines, QList<bool>& checked) = 0;
-};
 
 // Sum of the channel values first..last inclusive, accumulated in double.
 // 0 when last < first. Channels outside 0 .. min(Size, 4096) - 1 are not read.
@@ -55,12 +42,10 @@ void ClearTrapezoidResults(TTrapezoidResultList& results);
 // peak of the list.
 QStringList TrapezoidSelectionLines(const TPeakList& peakList);
 
-// Runs the solver on a working copy of a sample. Mode 1 asks `selector` for
-// the peaks (none given counts as dismissed); a dismissed selection leaves
-// `selection` unchanged and `results` cleared with Valid false. Any other
-// mode treats the peaks flagged in `selection`. A selected peak that cannot be
-// placed keeps a cleared entry (not significant, Activity 0, Error -1, Area 0)
-// and a zeroed geometry. When the activity cannot be computed (time,
+// Runs the solver on a working copy of a sample for the peaks flagged in
+// `selection` and returns the results: Valid, Size the number of peaks, the
+// entries of peaks not treated cleared (not significant, Activity 0, Error
+// -1, Area 0, a zeroed geometry). A selected peak that cannot be placed keeps
+// such a cleared entry. When the activity cannot be computed (time,
 // efficiency, probability or weight not positive), Activity is 0.
-void RunTrapezoidSolver(std::uint8_t mode, TSampleFile sample, TTrapezoidResultList& results,
-                        TBoolArray& selection, TTrapezoidSelector* selector);
+TTrapezoidResultList RunTrapezoidSolver(const TSampleFile& sample, const TBoolArray& selection);

@@ -119,7 +119,9 @@ int SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
         }
     }
     if (parser.isSet(options.Doublets)) {
-        WriteMessages(session.SolveDoublets(nullptr), err, "note: ");
+        if (const std::optional<TDoubletSolverResult> solved = session.SolveDoublets()) {
+            WriteMessages(session.KeepDoubletResults(*solved, true), err, "note: ");
+        }
     }
     if (selection) {
         session.SolveTrapezoid(selection);

@@ -116,8 +116,9 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         // peak's result in the sample; the label states those results.
         TAnalysisOptions options;
         options.DecimalSeparator = separator;
+        options.BackgroundSubtraction = session.BackgroundSubtraction;
         session.Analyse(options);
-        const QString name = parser.isSet(title) ? parser.value(title) : QFileInfo(file).fileName();
+        const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
         TPrintJob job = MakePrintJob(session.State, session.BackgroundSubtraction,
                                      session.Uncertainties, name, separator);
         job.Moment = moment;

@@ -2,6 +2,8 @@
 #include "widgets/Controls.h"
 #include "widgets/WindowStyle.h"
 
+#include "analysis/forms/DoubletSolverForm.h"
+#include "analysis/forms/TrapezoidSolverForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "core/FileDialogs.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-const QString InitialCaption = QStringLiteral("Zel Korda Works 2.0.4");
 const QString InitialDescription = QStringLiteral("Sample description");
 
 QColor ReportColour(TReportColour c) {
@@ -59,7 +60,7 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     CreateMenus();
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
-    setWindowTitle(InitialCaption);
+    setWindowTitle(Session.Caption());
     AnalyseSample();
 }
 
@@ -475,7 +476,13 @@ void TPaekAnalyserForm::TransmitEfficiencyClick() {
 }
 
 void TPaekAnalyserForm::SolveDoubletClick(TDoubletView& view) {
-    ShowResult(Session.SolveDoublets(&view));
+    const std::optional<TDoubletSolverResult> solved = Session.SolveDoublets();
+    if (!solved) {
+        return;
+    }
+    // Without a pair there is nothing to show: the session gives the message.
+    const bool accepted = solved->Results.Valid && view.ShowSolution(*solved);
+    ShowResult(Session.KeepDoubletResults(*solved, accepted));
 }
 
 void TPaekAnalyserForm::TrapezoidClick(TTrapezoidSelector& selector) {
@@ -511,13 +518,8 @@ void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
 }
 
 void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
-    // The title is the caption's file-name part: after "Open" or "Save" the
-    // sample file's name.
-    const QString caption = windowTitle();
-    const qsizetype cut =
-        std::max(caption.lastIndexOf(QLatin1Char('/')), caption.lastIndexOf(QLatin1Char('\\')));
     printer.PrintProtocol(MakePrintJob(Session.State, Session.BackgroundSubtraction,
-                                       Session.Uncertainties, caption.mid(cut + 1),
+                                       Session.Uncertainties, Session.PrintTitle(),
                                        LocaleDecimalSeparator()));
 }
 
@@ -528,8 +530,8 @@ void TPaekAnalyserForm::DefineAnalysisClick() {
     }
 }
 
-void TPaekAnalyserForm::UseAnalysisClick(TDoubletView* view) {
-    ShowResult(Session.UseClippedAnalysisSetup(view));
+void TPaekAnalyserForm::UseAnalysisClick() {
+    ShowResult(Session.UseClippedAnalysisSetup());
 }
 
 void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {

@@ -33,11 +33,13 @@ signals:
     void DropDown();
 };
 
+class TDoubletView;
 class TPeakListEditor;
 class TPrinterForm;
 class TEfficiencyEditor;
 class TSampleCalibrator;
 class TSpecConfigEditor;
+class TTrapezoidSelector;
 
 class TPaekAnalyserForm : public QMainWindow {
     Q_OBJECT
@@ -84,6 +86,8 @@ public:
     void TransmitPeakListClick();
     void TransmitCalibrationClick();
     void TransmitEfficiencyClick();
+    // Solves, shows what was found in the solver window (when there are
+    // pairs) and keeps the results when the user accepts them.
     void SolveDoubletClick(TDoubletView& view);
     void TrapezoidClick(TTrapezoidSelector& selector);
     // The calibration tool on a copy of the measured sample, then the
@@ -97,7 +101,7 @@ public:
     // results and the file-name part of the caption as title.
     void PrintprotocolClick(TPrinterForm& printer);
     void DefineAnalysisClick();
-    void UseAnalysisClick(TDoubletView* view);
+    void UseAnalysisClick();
 
     // The "Define uncertainties" dialog, which edits Workstation().Uncertainties.
     void SetUncertaintyEditor(std::function<void()> edit);

@@ -39,8 +39,7 @@ void BindCommands(TProgramWindows& w) {
                      [&main, d = w.DoubletSolver] { main.SolveDoubletClick(*d); });
     main.BindCommand({"Tools", "Trapezoid"},
                      [&main, t = w.TrapezoidSolver] { main.TrapezoidClick(*t); });
-    main.BindCommand({"Tools", "Use clipped analysis setup"},
-                     [&main, d = w.DoubletSolver] { main.UseAnalysisClick(d); });
+    main.BindCommand({"Tools", "Use clipped analysis setup"}, [&main] { main.UseAnalysisClick(); });
 }
 
 } // namespace

@@ -50,9 +50,13 @@ void AddBackgroundBack(TSampleFile& measured, const TSampleFile& background) {
 TWorkstation::TWorkstation(TInstrumentLink link) : InstrumentLink(std::move(link)) {}
 
 TAnalysisRun TWorkstation::Analyse(const TAnalysisOptions& options) {
-    TAnalysisOptions o = options;
-    o.BackgroundSubtraction = BackgroundSubtraction;
-    return AnalyseSample(State, o, Uncertainties);
+    return AnalyseSample(State, options, Uncertainties);
+}
+
+QString TWorkstation::PrintTitle() const {
+    const qsizetype cut = std::max(CurrentCaption.lastIndexOf(QLatin1Char('/')),
+                                   CurrentCaption.lastIndexOf(QLatin1Char('\\')));
+    return CurrentCaption.mid(cut + 1);
 }
 
 TSampleFile TWorkstation::WorkingCopy() {
@@ -87,7 +91,7 @@ TCommandResult TWorkstation::OpenSample(const QString& path) {
         result.Status = CommandFailed;
         result.Messages << error;
     }
-    result.Caption = NativePath(path);
+    result.Caption = CurrentCaption = NativePath(path);
     InvalidateSolverResults();
     return result;
 }
@@ -99,7 +103,7 @@ TCommandResult TWorkstation::SaveSample(const QString& path) {
     }
     State.SampleOrigin = FileNameOnly(path);
     TCommandResult result;
-    result.Caption = NativePath(path);
+    result.Caption = CurrentCaption = NativePath(path);
     return result;
 }
 
@@ -181,31 +185,18 @@ TCommandResult TWorkstation::ReplacePeakList(const TPeakList& list, const QStrin
 
 // --- Solvers and the clipped setup -------------------------------------------
 
-namespace {
-
-// Collects the solver's messages for the result instead of showing them.
-class TMessageCollector : public TPrompt {
-public:
-    QStringList Messages;
-    void ShowMessage(const QString& text) override { Messages << text; }
-    bool Confirm(const QString&, const QString&) override { return false; }
-    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
-    bool InputText(const QString&, const QString&, QString&) override { return false; }
-};
-
-} // namespace
-
-TCommandResult TWorkstation::SolveDoublets(TDoubletView* view) {
+std::optional<TDoubletSolverResult> TWorkstation::SolveDoublets() {
     if (!IsTrue(State.MeasuredSample.Valid)) {
-        TCommandResult result;
-        result.Status = CommandNotRun;
-        return result;
+        return std::nullopt;
     }
-    TMessageCollector messages;
-    RunDoubletSolver(view != nullptr ? 1 : 0, WorkingCopy(), State.DoubletResults, view, messages);
+    return RunDoubletSolver(WorkingCopy());
+}
+
+TCommandResult TWorkstation::KeepDoubletResults(const TDoubletSolverResult& solved, bool accepted) {
+    State.DoubletResults = solved.Results;
+    State.DoubletResults.Valid = solved.Results.Valid && accepted;
     TCommandResult result = Refreshed(TRefresh::Analysis);
-    result.Messages = messages.Messages;
+    result.Messages = solved.Messages;
     return result;
 }
 
@@ -220,12 +211,11 @@ TCommandResult TWorkstation::SolveTrapezoid(const std::optional<TBoolArray>& sel
         for (int i = 0; i < peaks; ++i) {
             State.TrapezoidSelection[i] = (*selection)[i];
         }
-        RunTrapezoidSolver(0, WorkingCopy(), State.TrapezoidResults, State.TrapezoidSelection,
-                           nullptr);
+        State.TrapezoidResults = RunTrapezoidSolver(WorkingCopy(), State.TrapezoidSelection);
     } else {
-        // A dismissed selection: results cleared and not valid.
-        RunTrapezoidSolver(1, WorkingCopy(), State.TrapezoidResults, State.TrapezoidSelection,
-                           nullptr);
+        // A dismissed selection discards the results of the previous run.
+        ClearTrapezoidResults(State.TrapezoidResults);
+        State.TrapezoidResults.Valid = false;
     }
     return Refreshed(TRefresh::Analysis);
 }
@@ -243,7 +233,7 @@ TCommandResult TWorkstation::ClipAnalysisSetup() {
     return {};
 }
 
-TCommandResult TWorkstation::UseClippedAnalysisSetup(TDoubletView* doubletView) {
+TCommandResult TWorkstation::UseClippedAnalysisSetup() {
     const TPostAnalysis& post = State.PostAnalysis;
     if (post.EWCalOrigin.isEmpty() || post.EfficiencyOrigin.isEmpty() ||
         post.PeakListOrigin.isEmpty()) {
@@ -261,15 +251,14 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup(TDoubletView* doubletView) 
         return {};
     }
     const TSampleFile copy = WorkingCopy();
-    TMessageCollector messages;
+    TCommandResult result = Refreshed(TRefresh::PeakSelection);
     if (post.SolveDoublets) {
-        RunDoubletSolver(0, copy, State.DoubletResults, doubletView, messages);
+        const TDoubletSolverResult solved = RunDoubletSolver(copy);
+        State.DoubletResults = solved.Results;
+        result.Messages = solved.Messages;
     }
     if (post.SolveTrapezoid) {
-        TBoolArray selection = post.TrapezoidSelection;
-        RunTrapezoidSolver(0, copy, State.TrapezoidResults, selection, nullptr);
+        State.TrapezoidResults = RunTrapezoidSolver(copy, post.TrapezoidSelection);
     }
-    TCommandResult result = Refreshed(TRefresh::PeakSelection);
-    result.Messages = messages.Messages;
     return result;
 }

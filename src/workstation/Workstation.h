@@ -64,6 +64,9 @@ struct TCommandResult {
     QString MessageText() const { return Messages.join(QLatin1Char('\n')); }
 };
 
+// The main window's caption before any operation names a sample.
+inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
+
 // The statuses of TCommandResult besides the instrument's own.
 inline constexpr int CommandFailed = 1;   // a file could not be read or written
 inline constexpr int CommandNotRun = 255; // cancelled, or nothing to work on
@@ -85,8 +88,15 @@ public:
     // with false after it, before any message is shown.
     std::function<void(bool)> BusyChanged;
 
-    // The analysis run of the current state.
+    // The analysis run of the current state with `options` as given; the
+    // caller fills BackgroundSubtraction from the flag above.
     TAnalysisRun Analyse(const TAnalysisOptions& options);
+
+    // The caption the last operation gave the main window (ProgramCaption
+    // before any), and the title a print states: the caption's part after the
+    // last path delimiter, after "Open" or "Save" the sample file's name.
+    const QString& Caption() const { return CurrentCaption; }
+    QString PrintTitle() const;
 
     // --- Sample and calibration files ---------------------------------------
     // "Sample" -> "Open" of a ".vtb" file. A file that cannot be read, or
@@ -167,17 +177,24 @@ public:
     TCommandResult TransmitEfficiency(const QString& port);
 
     // --- Solvers and the clipped analysis setup ------------------------------
-    // "Tools" -> "Solve Doublet": with a view, the solver shows its window and
-    // keeps the results only when the user accepts; without, it keeps them.
-    TCommandResult SolveDoublets(TDoubletView* view);
+    // "Tools" -> "Solve Doublet", the solving: the doublet solver on the
+    // working copy; std::nullopt while no valid sample is loaded. The results
+    // are not yet kept.
+    std::optional<TDoubletSolverResult> SolveDoublets();
+    // ... and the keeping: the doublet results become those of `solved`,
+    // valid when it found pairs and `accepted` (the user kept them in the
+    // solver window, or no window was shown); its messages are shown.
+    TCommandResult KeepDoubletResults(const TDoubletSolverResult& solved, bool accepted);
     // "Tools" -> "Trapezoid" with the peaks chosen in the selection window;
-    // std::nullopt when the window was dismissed (the results are then not
-    // valid and the selection stays).
+    // std::nullopt when the window was dismissed (the results are then
+    // cleared and not valid, and the selection stays).
     TCommandResult SolveTrapezoid(const std::optional<TBoolArray>& selection);
     // "Tools" -> "Clip analysis setup", after the user agreed.
     TCommandResult ClipAnalysisSetup();
-    // "Tools" -> "Use clipped analysis setup".
-    TCommandResult UseClippedAnalysisSetup(TDoubletView* doubletView);
+    // "Tools" -> "Use clipped analysis setup": takes over the clipped
+    // calibration and peak list and, on a valid sample, runs the solvers that
+    // were in force when the setup was clipped, keeping their results.
+    TCommandResult UseClippedAnalysisSetup();
 
     // --- Energy and peak-width calibration tool ------------------------------
     // "Calibration" -> "Energy / Peak Width" -> "Calibrate", after the tool
@@ -210,6 +227,7 @@ private:
     template <typename F> auto Exchange(F exchange);
 
     TInstrumentLink InstrumentLink;
+    QString CurrentCaption = ProgramCaption;
 };
 
 // Steps 3 to 5 of "Import": fills `sample` from what the reader returned

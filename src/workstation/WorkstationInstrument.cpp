@@ -121,7 +121,7 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     State.MeasuredSample.Valid = 1;
     InvalidateSolverResults();
     SetSampleOrigins(InstrumentOrigin(State.MeasuredSample.Sample.Parameter.SerialNumber));
-    result.Caption = QStringLiteral("Sample read from instrument, not yet saved!");
+    result.Caption = CurrentCaption = QStringLiteral("Sample read from instrument, not yet saved!");
     result.Refresh = TRefresh::PeakSelection;
     return result;
 }

@@ -254,7 +254,7 @@ TCommandResult TWorkstation::ImportSpectrum(const QString& path, char decimalSep
     if (!note.isEmpty()) {
         result.Messages << note;
     }
-    result.Caption =
+    result.Caption = CurrentCaption =
         QStringLiteral("Imported from ") + NativePath(QFileInfo(path).absoluteFilePath());
     if (IsExchangeLayout(text.Layout)) {
         // The file's description is the new comment; the edit shows it.

@@ -3,7 +3,6 @@
 #include "analysis/TrapezoidSolver.h"
 
 #include "SampleFixtures.h"
-#include "ScriptedPrompt.h"
 #include "TestHelpers.h"
 #include "core/NumberFormat.h"
 
@@ -23,28 +22,6 @@ TSampleFile LineSample(double sigma, float level, int size = 1024) {
     s.Results.Size = 7;
     return s;
 }
-
-class RecordingView : public TDoubletView {
-public:
-    bool Accept = true;
-    int Fills = 0, Shows = 0;
-    QStringList PairLines, ResultLines;
-    TDoubletList Pairs;
-    TDoubletResultList Results;
-    void SetDoublets(const QStringList& pairLines, const QStringList& resultLines,
-                     const TDoubletList& pairs, const TSampleFile&,
-                     const TDoubletResultList& results) override {
-        ++Fills;
-        PairLines = pairLines;
-        ResultLines = resultLines;
-        Pairs = pairs;
-        Results = results;
-    }
-    bool ShowModal() override {
-        ++Shows;
-        return Accept;
-    }
-};
 
 TEST(DoubletSolverTest, FindsOverlappingPairsOnce) {
     struct Case {
@@ -118,16 +95,13 @@ TEST(DoubletSolverTest, ExamplePairUsesItsWindowsAndSplitsTheArea) {
     EXPECT_GT(sol.UncertaintyA, 0);
     EXPECT_GT(sol.UncertaintyB, 0);
 
-    RecordingView view;
-    ScriptedPrompt prompt;
-    TDoubletResultList results{};
-    RunDoubletSolver(0, s, results, &view, prompt);
+    const TDoubletSolverResult solved = RunDoubletSolver(s);
+    const TDoubletResultList& results = solved.Results;
     EXPECT_TRUE(results.Valid);
     EXPECT_EQ(results.Size, 7); // the sample's result count
-    EXPECT_EQ(view.Shows, 0);
-    EXPECT_TRUE(prompt.Messages.isEmpty());
-    EXPECT_EQ(view.PairLines, QStringList{"Ac-228 (312keV) - Pb-214 (300keV)"});
-    ASSERT_EQ(view.ResultLines.size(), 2);
+    EXPECT_TRUE(solved.Messages.isEmpty());
+    EXPECT_EQ(solved.PairLines, QStringList{"Ac-228 (312keV) - Pb-214 (300keV)"});
+    ASSERT_EQ(solved.ResultLines.size(), 2);
 
     const TDoubletResult a = results.Result[0], b = results.Result[1];
     ASSERT_TRUE(a.Solved && b.Solved);
@@ -145,7 +119,7 @@ TEST(DoubletSolverTest, ExamplePairUsesItsWindowsAndSplitsTheArea) {
         ActivityOfCounts(peakA, 1000, s.Calibration.RCal, Round(a.Solution.AreaA), 0.5, act));
     EXPECT_NEAR_REL(a.Activity, act, 1e-6);
     const char sep = LocaleDecimalSeparator();
-    EXPECT_EQ(view.ResultLines[0],
+    EXPECT_EQ(solved.ResultLines[0],
               "Ac-228 (312keV) = " + QString::number(Round(a.Solution.AreaA)) + "cts / " +
                   QString::fromStdString(FormatFixed(act, 8, 1, sep)) + "Bq/kg");
 }
@@ -191,10 +165,8 @@ TEST(DoubletSolverTest, NonPositiveJointAreaGivesDetectionLimits) {
     }
     AddPeak(s, "Lo", 300, 40);
     AddPeak(s, "Hi", 312, 40);
-    RecordingView view;
-    ScriptedPrompt prompt;
-    TDoubletResultList results{};
-    RunDoubletSolver(0, s, results, &view, prompt);
+    const TDoubletSolverResult solved = RunDoubletSolver(s);
+    const TDoubletResultList& results = solved.Results;
     ASSERT_TRUE(results.Valid);
     for (int i : {0, 1}) {
         const TDoubletResult r = results.Result[i];
@@ -210,7 +182,7 @@ TEST(DoubletSolverTest, NonPositiveJointAreaGivesDetectionLimits) {
         EXPECT_NEAR_REL(r.Activity, act, 1e-6);
     }
     EXPECT_EQ(results.Result[0].Solution.CenterA, 300);
-    EXPECT_TRUE(view.ResultLines[0].startsWith(
+    EXPECT_TRUE(solved.ResultLines[0].startsWith(
         "Lo (300keV) = " + QString::number(Round(results.Result[0].Solution.AreaA)) + "cts / "));
 }
 
@@ -236,12 +208,10 @@ TEST(DoubletSolverTest, RefusedPairsAreListedWithoutResults) {
                                  s.Sample.Spectrum, sol))
             << c.Title;
         EXPECT_EQ(sol.AreaA, 0) << c.Title;
-        RecordingView view;
-        ScriptedPrompt prompt;
-        TDoubletResultList results{};
-        RunDoubletSolver(0, s, results, &view, prompt);
-        EXPECT_EQ(view.PairLines.size(), 1) << c.Title;
-        EXPECT_TRUE(view.ResultLines.isEmpty()) << c.Title;
+        const TDoubletSolverResult solved = RunDoubletSolver(s);
+        const TDoubletResultList& results = solved.Results;
+        EXPECT_EQ(solved.PairLines.size(), 1) << c.Title;
+        EXPECT_TRUE(solved.ResultLines.isEmpty()) << c.Title;
         EXPECT_FALSE(results.Result[0].Solved || results.Result[1].Solved) << c.Title;
         EXPECT_TRUE(results.Valid) << c.Title;
     }
@@ -260,13 +230,11 @@ TEST(DoubletSolverTest, SharedPeakTakesTheLaterPair) {
     AddPeak(s, "A", 300, 40);
     AddPeak(s, "B", 306, 40);
     AddPeak(s, "C", 312, 40);
-    RecordingView view;
-    ScriptedPrompt prompt;
-    TDoubletResultList results{};
-    RunDoubletSolver(0, s, results, &view, prompt);
-    ASSERT_EQ(view.Pairs.Size, 3); // A-B, A-C, B-C
-    EXPECT_EQ(view.PairLines[2], QString("B (306keV) - C (312keV)"));
-    EXPECT_EQ(view.ResultLines.size(), 6);
+    const TDoubletSolverResult solved = RunDoubletSolver(s);
+    const TDoubletResultList& results = solved.Results;
+    ASSERT_EQ(solved.Pairs.Size, 3); // A-B, A-C, B-C
+    EXPECT_EQ(solved.PairLines[2], QString("B (306keV) - C (312keV)"));
+    EXPECT_EQ(solved.ResultLines.size(), 6);
     // B was last solved with C; A last with C.
     EXPECT_EQ(PeakNameToText(results.Result[1].Partner), QString("C"));
     EXPECT_EQ(results.Result[1].PairIndex, 0);
@@ -275,48 +243,25 @@ TEST(DoubletSolverTest, SharedPeakTakesTheLaterPair) {
     EXPECT_EQ(results.Result[2].PairIndex, 1);
 }
 
-TEST(DoubletSolverTest, ModesAndTheWindowAnswer) {
+TEST(DoubletSolverTest, RunWithoutPairsIsNotValidAndSaysSo) {
     TSampleFile s = LineSample(5, 20);
     AddGaussian(s.Sample.Spectrum, 300, 5, 20000);
     AddGaussian(s.Sample.Spectrum, 312, 5, 20000);
     AddPeak(s, "A", 300, 40);
     AddPeak(s, "B", 312, 40);
-    ScriptedPrompt prompt;
-    TDoubletResultList results{};
+    const TDoubletSolverResult found = RunDoubletSolver(s);
+    EXPECT_TRUE(found.Results.Valid);
+    EXPECT_TRUE(found.Messages.isEmpty());
+    EXPECT_EQ(found.Sample.PeakList.Size, 2); // the window draws from the analysed sample
 
-    RecordingView view;
-    RunDoubletSolver(1, s, results, &view, prompt);
-    EXPECT_EQ(view.Shows, 1);
-    EXPECT_TRUE(results.Valid);
-    EXPECT_FALSE(view.Results.Valid); // handed over before the run completed
-
-    view.Accept = false;
-    RunDoubletSolver(1, s, results, &view, prompt);
-    EXPECT_FALSE(results.Valid);
-    EXPECT_TRUE(results.Result[0].Solved); // kept for the window, but not valid
-
-    RunDoubletSolver(1, s, results, nullptr, prompt);
-    EXPECT_FALSE(results.Valid);
-    RunDoubletSolver(0, s, results, nullptr, prompt);
-    EXPECT_TRUE(results.Valid);
-    EXPECT_TRUE(prompt.Messages.isEmpty());
-
-    // No pair: the message in either mode, the window is filled but not shown.
     TSampleFile apart = LineSample(5, 20);
     AddPeak(apart, "A", 300, 40);
     AddPeak(apart, "B", 321, 40);
-    for (std::uint8_t mode : {0, 1}) {
-        RecordingView v;
-        results.Valid = true;
-        results.Result[0].Solved = true;
-        RunDoubletSolver(mode, apart, results, &v, prompt);
-        EXPECT_FALSE(results.Valid);
-        EXPECT_FALSE(results.Result[0].Solved);
-        EXPECT_EQ(v.Fills, 1);
-        EXPECT_EQ(v.Shows, 0);
-        EXPECT_TRUE(v.PairLines.isEmpty());
-    }
-    EXPECT_EQ(prompt.Messages, QStringList({"No doublets identified", "No doublets identified"}));
+    const TDoubletSolverResult none = RunDoubletSolver(apart);
+    EXPECT_FALSE(none.Results.Valid);
+    EXPECT_FALSE(none.Results.Result[0].Solved);
+    EXPECT_TRUE(none.PairLines.isEmpty());
+    EXPECT_EQ(none.Messages, QStringList{"No doublets identified"});
 }
 
 TEST(DoubletSolverTest, PlotChoiceFollowsTheSolvedEntries) {

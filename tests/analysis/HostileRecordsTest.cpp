@@ -2,7 +2,6 @@
 // their arrays (the sanitizer build turns any stray access into a failure)
 // and store only finite or marked results.
 #include "HostileRecords.h"
-#include "ScriptedPrompt.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/DoubletSolver.h"
 #include "analysis/TrapezoidSolver.h"
@@ -13,14 +12,8 @@
 
 namespace {
 
-class QuietPrompt : public ScriptedPrompt {
-public:
-    void ShowMessage(const QString&) override {}
-};
-
 TEST(HostileRecordsTest, AnalysisRunAndSolversStayInBounds) {
     THostileRecords records(20261210);
-    QuietPrompt prompt;
     for (int round = 0; round < 200; ++round) {
         TAnalysisState state;
         state.MeasuredSample = records.Next();
@@ -35,8 +28,8 @@ TEST(HostileRecordsTest, AnalysisRunAndSolversStayInBounds) {
         options.Selected = round % 17 - 1;
         AnalyseSample(state, options, TUncertaintySettings{});
 
-        RunTrapezoidSolver(0, state.MeasuredSample, state.TrapezoidResults, all, nullptr);
-        RunDoubletSolver(0, state.MeasuredSample, state.DoubletResults, nullptr, prompt);
+        state.TrapezoidResults = RunTrapezoidSolver(state.MeasuredSample, all);
+        state.DoubletResults = RunDoubletSolver(state.MeasuredSample).Results;
         const TAnalysisRun run = AnalyseSample(state, options, TUncertaintySettings{});
 
         ASSERT_LE(run.Peaks.size(), std::size_t(MaxPeaks));

@@ -153,20 +153,6 @@ TEST(TrapezoidSolverTest, NetAreaLimits) {
     EXPECT_TRUE(std::isinf(t) && std::isinf(dl) && std::isinf(u));
 }
 
-class ScriptedSelector : public TTrapezoidSelector {
-public:
-    bool Accept = true;
-    QList<bool> Checked;
-    QStringList Lines;
-    int Calls = 0;
-    bool SelectPeaks(const QStringList& lines, QList<bool>& checked) override {
-        ++Calls;
-        Lines = lines;
-        checked = Checked;
-        return Accept;
-    }
-};
-
 TSampleFile ThreePeakSample() {
     TSampleFile s = LineSample(4, 100);
     AddPeak(s, "Cs-137", 300, 50);
@@ -176,20 +162,17 @@ TSampleFile ThreePeakSample() {
     return s;
 }
 
-TEST(TrapezoidSolverTest, SelectionWindowDecidesWhatIsTreated) {
+TEST(TrapezoidSolverTest, SelectionDecidesWhatIsTreated) {
     const TSampleFile s = ThreePeakSample();
-    TTrapezoidResultList results{};
-    results.Result[1].Significant = true; // from an earlier run
+    EXPECT_EQ(TrapezoidSelectionLines(s.PeakList),
+              QStringList({"Cs-137(300keV)", "K40(500keV)", "Edge(10keV)"}));
     TBoolArray selection{};
-    selection[5] = true;
-    ScriptedSelector selector;
-    selector.Checked = {true, true, false};
-    RunTrapezoidSolver(1, s, results, selection, &selector);
-    EXPECT_EQ(selector.Lines, QStringList({"Cs-137(300keV)", "K40(500keV)", "Edge(10keV)"}));
+    selection[0] = selection[1] = true;
+    selection[5] = true; // beyond the peak count: not treated
+    const TTrapezoidResultList results = RunTrapezoidSolver(s, selection);
     EXPECT_TRUE(results.Valid);
     EXPECT_EQ(results.Size, 3);
-    EXPECT_TRUE(selection[0] && selection[1] && !selection[2]);
-    EXPECT_TRUE(selection[5]); // beyond the peak count: kept
+    EXPECT_FALSE(results.Result[5].Significant);
 
     const TTrapezoidResult& cs = results.Result[0];
     ASSERT_TRUE(cs.Significant);
@@ -218,40 +201,20 @@ TEST(TrapezoidSolverTest, SelectionWindowDecidesWhatIsTreated) {
     ASSERT_FALSE(
         ActivityOfCounts(s.PeakList.Peak[1], 1000, s.Calibration.RCal, Round(dl), 0.5, activity));
     EXPECT_NEAR_REL(k.Activity, activity, 1e-6);
-
-    // Dismissed: results discarded, selection unchanged.
-    selector.Accept = false;
-    selector.Checked = {false, false, true};
-    RunTrapezoidSolver(1, s, results, selection, &selector);
-    EXPECT_FALSE(results.Valid);
-    EXPECT_FALSE(results.Result[0].Significant);
-    EXPECT_EQ(results.Result[0].Error, -1.0f);
-    EXPECT_EQ(results.Result[0].Activity, 0);
-    EXPECT_TRUE(selection[0] && selection[1] && !selection[2]);
-
-    // Mode 1 without a window counts as dismissed.
-    RunTrapezoidSolver(1, s, results, selection, nullptr);
-    EXPECT_FALSE(results.Valid);
 }
 
-TEST(TrapezoidSolverTest, ModeZeroUsesTheSelectionAsGiven) {
+TEST(TrapezoidSolverTest, UsesTheSelectionAsGiven) {
     TSampleFile s = ThreePeakSample();
-    TTrapezoidResultList results{};
-    TBoolArray none{};
-    ScriptedSelector selector;
-    RunTrapezoidSolver(0, s, results, none, &selector);
-    EXPECT_EQ(selector.Calls, 0);
+    TTrapezoidResultList results = RunTrapezoidSolver(s, TBoolArray{});
     EXPECT_TRUE(results.Valid);
     for (int i = 0; i < 16; ++i) {
         EXPECT_FALSE(results.Result[i].Significant);
     }
 
-    // A selected peak that cannot be placed is never judged on an old geometry.
+    // A selected peak that cannot be placed keeps a cleared entry.
     TBoolArray all{};
     all[0] = all[1] = all[2] = true;
-    results.Result[2].Geometry.NetArea = 1e9;
-    results.Result[2].Geometry.PeakLast = 100;
-    RunTrapezoidSolver(0, s, results, all, nullptr);
+    results = RunTrapezoidSolver(s, all);
     const TTrapezoidResult& edge = results.Result[2];
     EXPECT_FALSE(edge.Significant);
     EXPECT_EQ(edge.Activity, 0);
@@ -262,7 +225,7 @@ TEST(TrapezoidSolverTest, ModeZeroUsesTheSelectionAsGiven) {
 
     // No weight: still significant, but no activity can be stated.
     s.Sample.Parameter.Weight = 0;
-    RunTrapezoidSolver(0, s, results, all, nullptr);
+    results = RunTrapezoidSolver(s, all);
     EXPECT_TRUE(results.Result[0].Significant);
     EXPECT_GT(results.Result[0].Area, 0);
     EXPECT_EQ(results.Result[0].Activity, 0);

@@ -70,6 +70,8 @@ protected:
 };
 
 TEST_F(FileOperationsTest, SaveAndOpenGiveIdenticalBytes) {
+    EXPECT_EQ(Session.Caption(), ProgramCaption);
+    EXPECT_EQ(Session.PrintTitle(), ProgramCaption);
     State.MeasuredSample = MakeSample();
     const TSampleFile saved = State.MeasuredSample;
     const TCommandResult save = Session.SaveSample(Path("a.vtb"));
@@ -88,6 +90,8 @@ TEST_F(FileOperationsTest, SaveAndOpenGiveIdenticalBytes) {
     EXPECT_EQ(State.PeakListOrigin, "a.vtb");
     EXPECT_EQ(State.EWCalOrigin, "a.vtb");
     EXPECT_EQ(open.Caption, QDir::toNativeSeparators(Path("a.vtb")));
+    EXPECT_EQ(Session.Caption(), *open.Caption); // the session keeps what the window shows
+    EXPECT_EQ(Session.PrintTitle(), "a.vtb");    // the title every print states
     EXPECT_FALSE(State.DoubletResults.Valid);
     EXPECT_FALSE(State.TrapezoidResults.Valid);
     EXPECT_EQ(open.Refresh, TRefresh::PeakSelection);

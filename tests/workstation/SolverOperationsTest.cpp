@@ -21,22 +21,6 @@ TSampleFile PairSample(float level, double pairArea) {
     return s;
 }
 
-class RecordingView : public TDoubletView {
-public:
-    bool Accept = true;
-    int Fills = 0, Shows = 0;
-    TSampleFile Sample{};
-    void SetDoublets(const QStringList&, const QStringList&, const TDoubletList&,
-                     const TSampleFile& sample, const TDoubletResultList&) override {
-        ++Fills;
-        Sample = sample;
-    }
-    bool ShowModal() override {
-        ++Shows;
-        return Accept;
-    }
-};
-
 void SetOrigins(TAnalysisState& s, const QString& origin) {
     s.EWCalOrigin = s.EfficiencyOrigin = s.PeakListOrigin = origin;
 }
@@ -53,7 +37,7 @@ TEST(ClippedSetupTest, UseWithoutAClippedSetupChangesNothing) {
             SetOrigins(s, "now.vtb");
         }
         s.MeasuredSample.Calibration.ECal.C1 = 2;
-        const TCommandResult r = session.UseClippedAnalysisSetup(nullptr);
+        const TCommandResult r = session.UseClippedAnalysisSetup();
         EXPECT_EQ(r.Messages, QStringList{"Currently no analysis setup clipped!"});
         EXPECT_EQ(+s.MeasuredSample.Calibration.ECal.C1, 2.0f);
         EXPECT_EQ(r.Refresh, TRefresh::None);
@@ -97,8 +81,7 @@ TEST(ClippedSetupTest, UseAppliesTheSetupAndReRunsTheClippedSolvers) {
     SetOrigins(s, "second.vtb");
     s.DoubletResults.Valid = false;
     s.TrapezoidResults.Valid = false;
-    RecordingView view;
-    const TCommandResult r = session.UseClippedAnalysisSetup(&view);
+    const TCommandResult r = session.UseClippedAnalysisSetup();
     EXPECT_TRUE(r.Messages.isEmpty());
     EXPECT_EQ(+s.MeasuredSample.Calibration.RCal.A0, 0.05f);
     EXPECT_EQ(s.MeasuredSample.PeakList.Size, 3);
@@ -107,8 +90,6 @@ TEST(ClippedSetupTest, UseAppliesTheSetupAndReRunsTheClippedSolvers) {
     // The spectrum is still the second sample's.
     EXPECT_GT(+s.MeasuredSample.Sample.Spectrum.Channel[300], 1000);
     EXPECT_TRUE(s.DoubletResults.Valid);
-    EXPECT_EQ(view.Fills, 1);
-    EXPECT_EQ(view.Shows, 0);
     EXPECT_NEAR_REL(s.DoubletResults.Result[0].Area, 50000, 0.1);
     EXPECT_TRUE(s.TrapezoidResults.Valid);
     EXPECT_FALSE(s.TrapezoidResults.Result[0].Significant);
@@ -124,14 +105,14 @@ TEST(ClippedSetupTest, UseKeepsResultsOfUnclippedSolversAndSkipsInvalidSamples) 
     session.ClipAnalysisSetup(); // neither solver valid
     s.DoubletResults.Valid = true;
     s.DoubletResults.Result[1].Area = 123;
-    EXPECT_EQ(session.UseClippedAnalysisSetup(nullptr).Refresh, TRefresh::PeakSelection);
+    EXPECT_EQ(session.UseClippedAnalysisSetup().Refresh, TRefresh::PeakSelection);
     EXPECT_TRUE(s.DoubletResults.Valid);
     EXPECT_EQ(s.DoubletResults.Result[1].Area, 123.0f);
     // No valid sample: the setup is taken over, nothing is analysed.
     s.MeasuredSample.Valid = 0;
     s.MeasuredSample.PeakList.Size = 0;
     SetOrigins(s, "");
-    EXPECT_EQ(session.UseClippedAnalysisSetup(nullptr).Refresh, TRefresh::None);
+    EXPECT_EQ(session.UseClippedAnalysisSetup().Refresh, TRefresh::None);
     EXPECT_EQ(s.MeasuredSample.PeakList.Size, 3);
     EXPECT_EQ(s.PeakListOrigin, QString("first.vtb"));
 }
@@ -139,23 +120,24 @@ TEST(ClippedSetupTest, UseKeepsResultsOfUnclippedSolversAndSkipsInvalidSamples) 
 TEST(SolverOperationsTest, SolversWorkOnThePreparedCopy) {
     TWorkstation session;
     TAnalysisState& s = session.State;
-    RecordingView view;
     // Without a valid sample nothing runs.
-    EXPECT_EQ(session.SolveDoublets(&view).Status, CommandNotRun);
+    EXPECT_FALSE(session.SolveDoublets());
     EXPECT_EQ(session.SolveTrapezoid(TBoolArray{}).Status, CommandNotRun);
-    EXPECT_EQ(view.Fills, 0);
 
     s.MeasuredSample = PairSample(10, 20000);
     s.BackgroundSample = PairSample(10, 0); // flat 10 counts, same counting time
     session.BackgroundSubtraction = true;
-    EXPECT_EQ(session.SolveDoublets(&view).Refresh, TRefresh::Analysis);
-    EXPECT_EQ(view.Shows, 1);
+    const std::optional<TDoubletSolverResult> solved = session.SolveDoublets();
+    ASSERT_TRUE(solved);
+    EXPECT_FALSE(s.DoubletResults.Valid);                             // solving alone keeps nothing
+    EXPECT_NEAR(+solved->Sample.Sample.Spectrum.Channel[5], 0, 1e-6); // net copy
+    EXPECT_EQ(+s.MeasuredSample.Sample.Spectrum.Channel[5], 10.0f);   // sample untouched
+    EXPECT_EQ(session.KeepDoubletResults(*solved, true).Refresh, TRefresh::Analysis);
     EXPECT_TRUE(s.DoubletResults.Valid);
-    EXPECT_NEAR(+view.Sample.Sample.Spectrum.Channel[5], 0, 1e-6);  // net copy
-    EXPECT_EQ(+s.MeasuredSample.Sample.Spectrum.Channel[5], 10.0f); // sample untouched
-    view.Accept = false;
-    session.SolveDoublets(&view);
+    EXPECT_TRUE(s.DoubletResults.Result[0].Solved);
+    session.KeepDoubletResults(*solved, false); // the user discarded them
     EXPECT_FALSE(s.DoubletResults.Valid);
+    EXPECT_TRUE(s.DoubletResults.Result[0].Solved);
 
     TBoolArray selection{};
     selection[2] = true;
@@ -163,9 +145,11 @@ TEST(SolverOperationsTest, SolversWorkOnThePreparedCopy) {
     EXPECT_TRUE(s.TrapezoidSelection[2]);
     EXPECT_TRUE(s.TrapezoidResults.Valid);
     EXPECT_TRUE(s.TrapezoidResults.Result[2].Significant);
-    // A dismissed selection window: results not valid, selection kept.
+    // A dismissed selection window: results cleared and not valid, selection kept.
     session.SolveTrapezoid(std::nullopt);
     EXPECT_FALSE(s.TrapezoidResults.Valid);
+    EXPECT_FALSE(s.TrapezoidResults.Result[2].Significant);
+    EXPECT_EQ(s.TrapezoidResults.Result[2].Error, -1.0f);
     EXPECT_TRUE(s.TrapezoidSelection[2]);
 }
 
@@ -173,7 +157,9 @@ TEST(SolverOperationsTest, NoDoubletsIsReportedAsAMessage) {
     TWorkstation session;
     session.State.MeasuredSample = PairSample(10, 1000);
     session.State.MeasuredSample.PeakList.Peak[1].Energy = 900; // no pair left
-    const TCommandResult r = session.SolveDoublets(nullptr);
+    const std::optional<TDoubletSolverResult> solved = session.SolveDoublets();
+    ASSERT_TRUE(solved);
+    const TCommandResult r = session.KeepDoubletResults(*solved, true);
     EXPECT_EQ(r.Messages, QStringList{"No doublets identified"});
     EXPECT_FALSE(session.State.DoubletResults.Valid);
 }

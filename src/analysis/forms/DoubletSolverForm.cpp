@@ -50,23 +50,22 @@ void TDoubletSolverForm::createControls() {
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TDoubletSolverForm::SetDoublets(const QStringList& pairLines, const QStringList& resultLines,
-                                     const TDoubletList& pairs, const TSampleFile& sample,
-                                     const TDoubletResultList& results) {
-    ListOfDoublets = pairs;
-    SampleToAnalyse = sample;
-    ResultList = results;
+void TDoubletSolverForm::SetSolution(const TDoubletSolverResult& solved) {
+    ListOfDoublets = solved.Pairs;
+    SampleToAnalyse = solved.Sample;
+    ResultList = solved.Results;
     DoubletListBox->clear();
     SolvedDoubletsListBox->clear();
-    DoubletListBox->addItems(pairLines);
-    SolvedDoubletsListBox->addItems(resultLines);
+    DoubletListBox->addItems(solved.PairLines);
+    SolvedDoubletsListBox->addItems(solved.ResultLines);
     if (DoubletListBox->count() > 0) {
         DoubletListBox->setCurrentRow(0);
     }
     DoubletPaintBox->update();
 }
 
-bool TDoubletSolverForm::ShowModal() {
+bool TDoubletSolverForm::ShowSolution(const TDoubletSolverResult& solved) {
+    SetSolution(solved);
     return exec() == QDialog::Accepted;
 }
 

@@ -12,18 +12,25 @@ class QPainter;
 class QPushButton;
 class QWidget;
 
+// The doublet solver window as the main window sees it.
+class TDoubletView {
+public:
+    virtual ~TDoubletView() = default;
+
+    // Shows what a run of the solver found, modally; true when the user keeps
+    // the results.
+    virtual bool ShowSolution(const TDoubletSolverResult& solved) = 0;
+};
+
 class TDoubletSolverForm : public QDialog, public TDoubletView {
     Q_OBJECT
 
 public:
     explicit TDoubletSolverForm(QWidget* parent = nullptr);
 
-    void SetDoublets(const QStringList& pairLines, const QStringList& resultLines,
-                     const TDoubletList& pairs, const TSampleFile& sample,
-                     const TDoubletResultList& results) override;
-
-    // Shows the window modally; true on "Use Doublet Solver Results".
-    bool ShowModal() override;
+    // Fills the lists from `solved` (the first pair selected) and shows the
+    // window modally; true on "Use Doublet Solver Results".
+    bool ShowSolution(const TDoubletSolverResult& solved) override;
 
     // Draws the plot of the selected pair into the paint box's client area.
     void UpdateDoubletView(QPainter& painter);
@@ -33,7 +40,9 @@ private slots:
 
 private:
     void createControls();
+    void SetSolution(const TDoubletSolverResult& solved);
 
+    // What the plot draws from: the pairs, the analysed sample and the results.
     TDoubletList ListOfDoublets;
     TSampleFile SampleToAnalyse{};
     TDoubletResultList ResultList;

@@ -6,8 +6,20 @@
 
 #include <QDialog>
 
+#include <QList>
+
 class QListWidget;
 class QPushButton;
+
+// Asks the user which peaks the solver treats (the selection window).
+class TTrapezoidSelector {
+public:
+    virtual ~TTrapezoidSelector() = default;
+
+    // Shows one unchecked line per peak. Returns true when the user applied
+    // the selection; `checked` then holds one flag per line.
+    virtual bool SelectPeaks(const QStringList& lines, QList<bool>& checked) = 0;
+};
 
 class TTrapezoidSolverForm : public QDialog, public TTrapezoidSelector {
     Q_OBJECT

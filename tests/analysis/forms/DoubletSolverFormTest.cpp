@@ -2,7 +2,6 @@
 #include "ModalScript.h"
 
 #include "SampleFixtures.h"
-#include "ScriptedPrompt.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -43,12 +42,13 @@ class DoubletSolverFormTest : public QObject {
 private slots:
     void showsPairsAndResults() {
         TDoubletSolverForm form;
-        ScriptedPrompt prompt;
         auto* pairs = form.findChild<QListWidget*>("DoubletListBox");
         auto* solved = form.findChild<QListWidget*>("SolvedDoubletsListBox");
         QVERIFY(pairs && solved);
-        const TSampleFile sample = PairSample();
-        TDoubletResultList results{};
+        const TDoubletSolverResult solution = RunDoubletSolver(PairSample());
+        QVERIFY(solution.Results.Valid);
+        QVERIFY(solution.Results.Result[0].Solved && solution.Results.Result[3].Solved);
+        QVERIFY(!solution.Results.Result[4].Solved);
 
         ActInModal(form, [&] {
             QCOMPARE(pairs->count(), 3);
@@ -62,32 +62,10 @@ private slots:
             form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/DoubletSolverFormMessage.png");
             form.findChild<QPushButton*>("OkButton")->click();
         });
-        RunDoubletSolver(1, sample, results, &form, prompt);
-        QVERIFY(results.Valid);
-        QVERIFY(results.Result[0].Solved && results.Result[3].Solved);
-        QVERIFY(!results.Result[4].Solved);
+        QVERIFY(form.ShowSolution(solution));
 
         ActInModal(form, [&] { form.findChild<QPushButton*>("CancelButton")->click(); });
-        RunDoubletSolver(1, sample, results, &form, prompt);
-        QVERIFY(!results.Valid);
-        QVERIFY(prompt.Messages.isEmpty());
-    }
-
-    void modeZeroFillsWithoutShowing() {
-        TDoubletSolverForm form;
-        ScriptedPrompt prompt;
-        TDoubletResultList results{};
-        RunDoubletSolver(0, PairSample(), results, &form, prompt);
-        QVERIFY(results.Valid);
-        QVERIFY(!form.isVisible());
-        QCOMPARE(form.findChild<QListWidget*>("DoubletListBox")->count(), 3);
-
-        TSampleFile lonely = PairSample();
-        lonely.PeakList.Size = 1;
-        RunDoubletSolver(0, lonely, results, &form, prompt);
-        QCOMPARE(prompt.Messages, QStringList{"No doublets identified"});
-        QCOMPARE(form.findChild<QListWidget*>("DoubletListBox")->count(), 0);
-        QCOMPARE(form.findChild<QListWidget*>("SolvedDoubletsListBox")->count(), 0);
+        QVERIFY(!form.ShowSolution(solution));
     }
 
     void layout() {

@@ -32,9 +32,8 @@ private slots:
         TTrapezoidSolverForm form;
         auto* list = form.findChild<QListWidget*>("PeakCheckListBox");
         QVERIFY(list);
-        const TSampleFile sample = ThreeLineSample();
-        TTrapezoidResultList results{};
-        TBoolArray selection{};
+        const QStringList lines = TrapezoidSelectionLines(ThreeLineSample().PeakList);
+        QList<bool> checked;
 
         ActInModal(form, [&] {
             QCOMPARE(list->count(), 3);
@@ -47,19 +46,17 @@ private slots:
             form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/TrapezoidSolverForm.png");
             form.findChild<QPushButton*>("OkButton")->click();
         });
-        RunTrapezoidSolver(1, sample, results, selection, &form);
-        QVERIFY(results.Valid);
-        QVERIFY(selection[0] && !selection[1] && selection[2]);
+        QVERIFY(form.SelectPeaks(lines, checked));
+        QCOMPARE(checked, QList<bool>({true, false, true}));
 
-        // The next run starts unchecked again; discarding keeps the selection.
+        // The next run starts unchecked again; discarding hands nothing back.
         ActInModal(form, [&] {
             QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
             list->item(1)->setCheckState(Qt::Checked);
             form.findChild<QPushButton*>("CancelButton")->click();
         });
-        RunTrapezoidSolver(1, sample, results, selection, &form);
-        QVERIFY(!results.Valid);
-        QVERIFY(selection[0] && !selection[1] && selection[2]);
+        QVERIFY(!form.SelectPeaks(lines, checked));
+        QCOMPARE(checked, QList<bool>({true, false, true}));
     }
 
     void layout() {
