@@ -1,10 +1,10 @@
 // "Sample" -> "Import" and "Export": spectrum text files as the measured sample.
 #include "analysis/CalibrationFunctions.h"
+#include "calibration/ExchangeCalibration.h"
 #include "core/Ansi.h"
 #include "core/Errors.h"
 #include "core/FileDialogs.h"
 #include "core/NumberFormat.h"
-#include "core/PolynomialFit.h"
 #include "core/Single.h"
 #include "workstation/Workstation.h"
 
@@ -33,85 +33,6 @@ std::optional<std::int64_t> EnergyAtChannel(const TSampleFile& sample, double ch
         return std::nullopt;
     }
     return Round(energy);
-}
-
-// The cubic channel-of-energy calibration through the points (energies[k],
-// channels[k]) by least squares; the energy must rise from point to point.
-// Returns the reason when it cannot be fitted.
-QString FitChannelOfEnergy(const std::vector<double>& energies, const std::vector<double>& channels,
-                           TEnergyCalibration& ecal) {
-    if (energies.size() < 4) {
-        return QStringLiteral("a curved energy calibration needs at least 4 channels");
-    }
-    for (std::size_t k = 1; k < energies.size(); ++k) {
-        if (!(energies[k] > energies[k - 1])) {
-            return QStringLiteral("the energy calibration does not rise over the spectrum");
-        }
-    }
-    const std::optional<std::array<double, 4>> e = FitLeastSquaresPolynomial(energies, channels, 3);
-    if (!e) {
-        return QStringLiteral("the energy calibration cannot be converted to channels");
-    }
-    ecal = {ToSingle((*e)[0]), ToSingle((*e)[1]), ToSingle((*e)[2]), ToSingle((*e)[3])};
-    return {};
-}
-
-// The file's calibration as points (energy, channel number): the
-// polynomial's energies of channels 0 to size - 1, or the N42 energy
-// boundaries of channel edges 0 to size that lie above 0 keV (a writer may
-// give edges below 0 keV as 0).
-void FileCalibrationPoints(const TTextSpectrum& read, std::vector<double>& energies,
-                           std::vector<double>& channels) {
-    const TFileCalibration& c = read.Calibration;
-    const std::vector<double>& edges = read.Spectrum.EnergyBoundaries;
-    if (IsAllZero(c)) {
-        const std::size_t n =
-            std::min(edges.size(), static_cast<std::size_t>(read.Spectrum.Size) + 1);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (edges[j] > 0) {
-                energies.push_back(edges[j]);
-                channels.push_back(static_cast<double>(j));
-            }
-        }
-        return;
-    }
-    for (int ch = 0; ch < read.Spectrum.Size; ++ch) {
-        energies.push_back(c[0] + ch * (c[1] + ch * (c[2] + ch * c[3])));
-        channels.push_back(ch);
-    }
-}
-
-// Turns a file's energy calibration into the channel-of-energy calibration:
-// a straight line exactly, otherwise a least-squares cubic through the
-// points of FileCalibrationPoints. `off` is the largest distance in
-// channels between a point and the result. Returns the reason when it
-// cannot be converted.
-QString ChannelOfEnergy(const TTextSpectrum& read, TEnergyCalibration& ecal, double& off) {
-    const TFileCalibration& c = read.Calibration;
-    off = 0;
-    if (!IsAllZero(c) && c[2] == 0 && c[3] == 0) {
-        if (c[1] == 0) {
-            return QStringLiteral("the energy calibration has no slope");
-        }
-        ecal = {ToSingle(-c[0] / c[1]), ToSingle(1 / c[1]), 0, 0};
-        off = LargestChannelError(c, ecal, read.Spectrum.Size);
-        return {};
-    }
-    std::vector<double> energies;
-    std::vector<double> channels;
-    FileCalibrationPoints(read, energies, channels);
-    if (const QString why = FitChannelOfEnergy(energies, channels, ecal); !why.isEmpty()) {
-        return why;
-    }
-    for (std::size_t k = 0; k < energies.size(); ++k) {
-        const double e = energies[k];
-        const double back =
-            ecal.C0 +
-            e * (ecal.C1 + e * (static_cast<double>(ecal.C2) + e * static_cast<double>(ecal.C3)));
-        const double d = std::abs(back - channels[k]);
-        off = std::isnan(d) ? std::numeric_limits<double>::infinity() : std::max(off, d);
-    }
-    return {};
 }
 
 // True when the file gives an energy calibration: coefficients that are not
@@ -156,9 +77,12 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
         if (!HasFileEnergy(read)) {
             notes
                 << QStringLiteral("%1 has no energy calibration; the sample's is kept.").arg(name);
-        } else if (const QString why = ChannelOfEnergy(read, ecal, off); !why.isEmpty()) {
+        } else if (const QString why =
+                       ChannelOfEnergy(read.Calibration, read.Spectrum.EnergyBoundaries,
+                                       read.Spectrum.Size, ecal, off);
+                   !why.isEmpty()) {
             return QStringLiteral("%1: %2").arg(name, why);
-        } else if (off > 0.1) {
+        } else if (off > ExchangeCalibrationTolerance) {
             // The cubic cannot follow the file's calibration closely: taken
             // all the same, but not without saying so.
             notes << QStringLiteral("%1: the energy calibration is taken as a cubic of the "
@@ -166,7 +90,7 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
                          .arg(name)
                          .arg(off, 0, 'f', 2);
         }
-        if (!IsAllZero(read.Calibration) && spectrum.EnergyMiss > 0.1) {
+        if (!IsAllZero(read.Calibration) && spectrum.EnergyMiss > ExchangeCalibrationTolerance) {
             // A CSV file's energies that no cubic of the channel follows.
             notes << QStringLiteral("%1: the energies of the file follow no cubic of the channel; "
                                     "the calibration taken from them is up to %2 channels off.")
