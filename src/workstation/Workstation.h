@@ -67,8 +67,9 @@ struct TCommandResult {
 // The main window's caption before any operation names a sample.
 inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
 
-// The statuses of TCommandResult besides the instrument's own.
-inline constexpr int CommandFailed = 1;   // a file could not be read or written
+// The statuses of TCommandResult besides the instrument's own (0 to 6), each
+// a value of its own.
+inline constexpr int CommandFailed = 254; // a file could not be read or written
 inline constexpr int CommandNotRun = 255; // cancelled, or nothing to work on
 
 class TWorkstation {
