@@ -40,8 +40,8 @@ TExchangeSpectrum ExchangeSpectrumOfSample(const TSampleFile& sample, const TExp
     x.EnergyBoundaries = extras.EnergyBoundaries;
     x.Description =
         std::string(reinterpret_cast<const char*>(sample.Comment + 1), sample.Comment[0]);
-    x.SerialNumber = p.SerialNumber;
-    x.SampleID = p.SampleID;
+    x.SerialNumber = static_cast<std::int32_t>(p.SerialNumber);
+    x.SampleID = static_cast<std::int32_t>(p.SampleID);
     x.Weight = static_cast<double>(p.Weight);
     x.Volume = static_cast<double>(p.Volume);
     return x;
