@@ -48,8 +48,8 @@ TPlot SpectrumPlot(TPlotSource source, int selected, bool logView) {
     return p;
 }
 
-TPlot BackgroundBox(const TAnalysisState& state, int selected, bool logView) {
-    if (IsTrue(state.BackgroundSample.Valid)) {
+TPlot BackgroundBox(const TSampleFile& background, int selected, bool logView) {
+    if (IsTrue(background.Valid)) {
         return SpectrumPlot(TPlotSource::Background, selected, logView);
     }
     return MessagePlot("No valid background sample assigned");
@@ -87,25 +87,24 @@ QStringList ShowOrigins(const TAnalysisState& state) {
             "Peak list: " + state.PeakListOrigin, "Background spectrum: " + state.BackgroundOrigin};
 }
 
-TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& options,
-                           const TUncertaintySettings& uncertainties) {
-    TAnalysisRun run;
-    const char sep = options.DecimalSeparator;
-
-    if (!IsTrue(state.MeasuredSample.Valid)) {
-        run.Background = state.BackgroundSample;
-        run.RoiPlot = MessagePlot("");
-        run.SpectrumPlot = MessagePlot("Open or load sample");
-        run.BackgroundPlot = BackgroundBox(state, 0, options.LogView);
-        run.Origins = ShowOrigins(state);
-        return run;
+TResultSource PeakResultSource(const TTrapezoidResultList& trapezoids,
+                               const TDoubletResultList& doublets, int index) {
+    if (index < 0 || index >= SolverEntries) {
+        return TResultSource::Roi;
     }
+    if (trapezoids.Valid && trapezoids.Result[index].Significant) {
+        return TResultSource::Trapezoid;
+    }
+    if (doublets.Valid && doublets.Result[index].Solved) {
+        return TResultSource::Doublet;
+    }
+    return TResultSource::Roi;
+}
 
-    run.SampleValid = true;
-    run.Description = SampleDescription(state.MeasuredSample.Sample.Parameter, sep);
-    run.WorkingCopy = PrepareWorkingCopy(state.MeasuredSample, state.BackgroundSample,
-                                         options.BackgroundSubtraction, run.Subtracted);
-    run.Background = state.BackgroundSample; // after the peak list was copied into it
+void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
+                  const TTrapezoidResultList& trapezoids, const TDoubletResultList& doublets,
+                  const TAnalysisOptions& options, const TUncertaintySettings& uncertainties) {
+    const char sep = options.DecimalSeparator;
     TSampleFile& copy = run.WorkingCopy;
     const int sel = options.Selected;
     const int peaks = UsablePeaks(copy.PeakList);
@@ -117,11 +116,10 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
         report.Index = i;
         QString line;
         bool hasLine = true;
-        const TTrapezoidResult& trapezoid = state.TrapezoidResults.Result[i];
-        const TDoubletResult& doublet = state.DoubletResults.Result[i];
+        report.Source = PeakResultSource(trapezoids, doublets, i);
 
-        if (state.TrapezoidResults.Valid && trapezoid.Significant) {
-            report.Source = TResultSource::Trapezoid;
+        if (report.Source == TResultSource::Trapezoid) {
+            const TTrapezoidResult& trapezoid = trapezoids.Result[i];
             report.Result = trapezoid.AsResult();
             report.Colour = ResultColour(peak, trapezoid.Activity);
             const QString u =
@@ -133,8 +131,8 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
                 run.RoiPlot.Kind = TPlotKind::Trapezoid;
                 run.RoiPlot.Trapezoid = trapezoid;
             }
-        } else if (state.DoubletResults.Valid && doublet.Solved) {
-            report.Source = TResultSource::Doublet;
+        } else if (report.Source == TResultSource::Doublet) {
+            const TDoubletResult& doublet = doublets.Result[i];
             report.Result = doublet.AsResult();
             QString activityText;
             QString uncertaintyText;
@@ -154,11 +152,10 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
                 run.RoiPlot.Doublet = doublet;
             }
         } else {
-            report.Source = TResultSource::Roi;
-            const TRoiEvaluation e =
-                EvaluatePeak(copy, state.BackgroundSample.Sample, i, run.Subtracted);
+            const TRoiEvaluation e = EvaluatePeak(copy, background.Sample, i, run.Subtracted);
             const TPeakResult r = copy.Results.Result[i];
             report.Code = e.Code;
+            report.Roi = e;
             report.Result = r;
             if (e.Code == 0) {
                 report.Colour = ResultColour(peak, r.Activity);
@@ -183,7 +180,6 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
                 }
             }
         }
-        state.MeasuredSample.Results.Result[i] = report.Result;
         if (hasLine) {
             report.Line = static_cast<int>(run.Lines.size());
             run.Lines.push_back({line, report.Colour});
@@ -191,8 +187,34 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
         run.Peaks.push_back(report);
         if (i == sel) {
             run.SpectrumPlot = SpectrumPlot(TPlotSource::WorkingCopy, sel, options.LogView);
-            run.BackgroundPlot = BackgroundBox(state, sel, options.LogView);
+            run.BackgroundPlot = BackgroundBox(background, sel, options.LogView);
         }
+    }
+}
+
+TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& options,
+                           const TUncertaintySettings& uncertainties) {
+    TAnalysisRun run;
+    const char sep = options.DecimalSeparator;
+
+    if (!IsTrue(state.MeasuredSample.Valid)) {
+        run.Background = state.BackgroundSample;
+        run.RoiPlot = MessagePlot("");
+        run.SpectrumPlot = MessagePlot("Open or load sample");
+        run.BackgroundPlot = BackgroundBox(state.BackgroundSample, 0, options.LogView);
+        run.Origins = ShowOrigins(state);
+        return run;
+    }
+
+    run.SampleValid = true;
+    run.Description = SampleDescription(state.MeasuredSample.Sample.Parameter, sep);
+    run.WorkingCopy = PrepareWorkingCopy(state.MeasuredSample, state.BackgroundSample,
+                                         options.BackgroundSubtraction, run.Subtracted);
+    run.Background = state.BackgroundSample; // after the peak list was copied into it
+    AnalysePeaks(run, state.BackgroundSample, state.TrapezoidResults, state.DoubletResults, options,
+                 uncertainties);
+    for (const TPeakReport& report : run.Peaks) {
+        state.MeasuredSample.Results.Result[report.Index] = report.Result;
     }
     run.Origins = ShowOrigins(state);
     return run;

@@ -46,10 +46,17 @@ struct TPlot {
 // Where a peak's stated result came from.
 enum class TResultSource { Roi, Doublet, Trapezoid };
 
+// The result peak `index` states: a significant trapezoid result, else a
+// solved doublet result, else its own ROI evaluation. An index outside the
+// solver lists gives the ROI evaluation.
+TResultSource PeakResultSource(const TTrapezoidResultList& trapezoids,
+                               const TDoubletResultList& doublets, int index);
+
 struct TPeakReport {
     int Index = 0;
     TResultSource Source = TResultSource::Roi;
     std::optional<std::uint8_t> Code;       // evaluation code; none for solver results
+    TRoiEvaluation Roi{};                   // the ROI evaluation; only when Source is Roi
     TPeakResult Result{};                   // as stored in MeasuredSample.Results
     std::optional<double> TotalUncertainty; // percent; none without valid settings or result
     TReportColour Colour = TReportColour::Black;
@@ -81,6 +88,16 @@ struct TAnalysisRun {
 // into BackgroundSample); nothing else of the state changes.
 TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& options,
                            const TUncertaintySettings& uncertainties);
+
+// The peak part of the run on a working copy that is already prepared:
+// `run.WorkingCopy` (background subtracted when `run.Subtracted`) and
+// `background`, the background sample. Fills run.Peaks and run.Lines and,
+// for the selected peak, the three plots; the ROI evaluations rewrite the
+// copy's Results. The description, origins and `run.Background` are left
+// to the caller.
+void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
+                  const TTrapezoidResultList& trapezoids, const TDoubletResultList& doublets,
+                  const TAnalysisOptions& options, const TUncertaintySettings& uncertainties);
 
 // The four lines of the origins list.
 QStringList ShowOrigins(const TAnalysisState& state);

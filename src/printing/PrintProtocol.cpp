@@ -1,7 +1,6 @@
 #include "printing/PrintProtocol.h"
 
 #include "analysis/BackgroundSubtraction.h"
-#include "analysis/RoiEvaluation.h"
 #include "core/NumberFormat.h"
 #include "plots/Plots.h"
 
@@ -90,14 +89,20 @@ int PeakCount(const TSampleFile& sample) {
     return std::min<int>(sample.PeakList.Size, MaxPeaks);
 }
 
-bool SignificantTrapezoid(const TPrintJob& job, int i) {
-    return job.TrapezoidResults.Valid && i >= 0 && i < SolverEntries &&
-           job.TrapezoidResults.Result[i].Significant;
-}
-
-bool SolvedDoublet(const TPrintJob& job, int i) {
-    return job.DoubletResults.Valid && i >= 0 && i < SolverEntries &&
-           job.DoubletResults.Result[i].Solved;
+// The peaks of the job's working copy, analysed as the analysis run analyses
+// them; for a job assembled without a run.
+TAnalysisRun AnalyseJobPeaks(const TPrintJob& job) {
+    TAnalysisRun run;
+    run.SampleValid = IsTrue(job.SampleFile.Valid);
+    run.WorkingCopy = job.SampleFile;
+    run.Subtracted = job.BackgroundSubtracted;
+    run.Background.Sample = job.Background;
+    TAnalysisOptions options;
+    options.BackgroundSubtraction = job.BackgroundSubtracted;
+    options.DecimalSeparator = job.DecimalSeparator;
+    AnalysePeaks(run, run.Background, job.TrapezoidResults, job.DoubletResults, options,
+                 job.Uncertainties);
+    return run;
 }
 
 } // namespace
@@ -115,6 +120,11 @@ TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
     job.DoubletResults = state.DoubletResults;
     job.Uncertainties = uncertainties;
     job.DecimalSeparator = decimalSeparator;
+    TAnalysisState analysed = state;
+    TAnalysisOptions options;
+    options.BackgroundSubtraction = subtractionChecked;
+    options.DecimalSeparator = decimalSeparator;
+    job.Run = AnalyseSample(analysed, options, uncertainties);
     return job;
 }
 
@@ -236,16 +246,21 @@ void PrintTileCaption(QPainter& painter, const TPrintFrame& frame, int index,
 }
 
 TPeakResult PrintedResult(const TPrintJob& job, int index) {
-    if (SignificantTrapezoid(job, index))
+    switch (PeakResultSource(job.TrapezoidResults, job.DoubletResults, index)) {
+    case TResultSource::Trapezoid:
         return job.TrapezoidResults.Result[index].AsResult();
-    if (SolvedDoublet(job, index))
+    case TResultSource::Doublet:
         return job.DoubletResults.Result[index].AsResult();
+    case TResultSource::Roi:
+        break;
+    }
     if (index >= 0 && index < MaxPeaks)
         return job.SampleFile.Results.Result[index];
     return {0, 0, 0};
 }
 
-void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect) {
+void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect,
+                       const TAnalysisRun* run) {
     painter.fillRect(rect, Qt::white);
     Outline(painter, rect);
 
@@ -264,7 +279,9 @@ void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, cons
         const int y = rect.top() + yo + (left ? i : i - 8) * rh;
         if (!label)
             Dot(painter, i, captionX, y + (fh - d) / 2, d);
-        const TPeakResult result = PrintedResult(job, i);
+        const TPeakResult result = run && i < static_cast<int>(run->Peaks.size())
+                                       ? run->Peaks[i].Result
+                                       : PrintedResult(job, i);
         SetFont(painter, fh, result.Error > 0);
         WriteText(painter, captionX + Px(1.5 * d), y, PeakCaption(job.SampleFile.PeakList.Peak[i]));
         WriteText(painter, statementX, y,
@@ -311,7 +328,7 @@ std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparato
     return QPageSize(QSizeF(mm[0], mm[1]), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-bool PrintProtocolPage(QPainter& painter, const QRect& page, TPrintJob job, bool label) {
+bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& job, bool label) {
     if (!IsTrue(job.SampleFile.Valid) || page.width() <= 0 || page.height() <= 0)
         return false;
     painter.save();
@@ -325,34 +342,42 @@ bool PrintProtocolPage(QPainter& painter, const QRect& page, TPrintJob job, bool
     PrintSampleLine(painter, label, frame, job.SampleFile.Sample.Parameter, spectrum.left(),
                     spectrum.top(), job.DecimalSeparator);
 
-    if (!label) {
-        const int count = PeakCount(job.SampleFile);
+    if (label) {
+        PrintResultsTable(painter, label, job, ResultsRect(label, frame));
+    } else {
+        TAnalysisRun analysed;
+        const TAnalysisRun& run = job.Run ? *job.Run : (analysed = AnalyseJobPeaks(job));
+        const int count = static_cast<int>(run.Peaks.size());
         QRect tile;
-        for (int i = 0; i < count; ++i) {
+        for (const TPeakReport& report : run.Peaks) {
+            const int i = report.Index;
             TileRect(frame, count, i, tile);
             const TPeakEntry& peak = job.SampleFile.PeakList.Peak[i];
-            if (SignificantTrapezoid(job, i)) {
-                const TTrapezoidResult& result = job.TrapezoidResults.Result[i];
-                DrawTrapezoidPlot(job.SampleFile.Sample.Spectrum, result, painter, tile);
-                PrintTileCaption(painter, frame, i, peak, result.AsResult(), tile, 0);
-            } else if (SolvedDoublet(job, i)) {
-                const TDoubletResult& result = job.DoubletResults.Result[i];
-                DrawDoubletPlot(job.SampleFile.Sample.Spectrum, result, painter, tile);
-                PrintTileCaption(painter, frame, i, peak, result.AsResult(), tile, 0);
-            } else {
+            switch (report.Source) {
+            case TResultSource::Trapezoid:
+                DrawTrapezoidPlot(job.SampleFile.Sample.Spectrum, job.TrapezoidResults.Result[i],
+                                  painter, tile);
+                PrintTileCaption(painter, frame, i, peak, report.Result, tile, 0);
+                break;
+            case TResultSource::Doublet:
+                DrawDoubletPlot(job.SampleFile.Sample.Spectrum, job.DoubletResults.Result[i],
+                                painter, tile);
+                PrintTileCaption(painter, frame, i, peak, report.Result, tile, 0);
+                break;
+            case TResultSource::Roi: {
                 // An evaluation that stopped before extracting a ROI has no
                 // points, so its tile is the crossed frame "No valid ROI".
-                const TRoiEvaluation roi =
-                    EvaluatePeak(job.SampleFile, job.Background, i, job.BackgroundSubtracted);
+                const TRoiEvaluation& roi = report.Roi;
                 DrawRoiPlot(roi.Extract, roi.Smoothed, roi.SecondDerivative, tile, painter,
                             roi.SigmaFound, roi.ExpectedWidth, roi.CentreOffset, peak,
                             roi.HasRoi ? roi.Count : 0);
-                PrintTileCaption(painter, frame, i, peak, job.SampleFile.Results.Result[i], tile,
-                                 roi.Code);
+                PrintTileCaption(painter, frame, i, peak, report.Result, tile, roi.Code);
+                break;
+            }
             }
         }
+        PrintResultsTable(painter, label, job, ResultsRect(label, frame), &run);
     }
-    PrintResultsTable(painter, label, job, ResultsRect(label, frame));
     PrintFooter(painter, label, frame, job);
     painter.restore();
     return true;

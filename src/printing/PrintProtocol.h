@@ -12,6 +12,7 @@
 // top left corner of its cell.
 #pragma once
 
+#include "analysis/AnalysisRun.h"
 #include "analysis/UncertaintySettings.h"
 #include "core/sample_types.h"
 
@@ -26,8 +27,10 @@ class QPainter;
 
 // What one print draws; the dialog keeps it from one print command to the
 // next. The sample is the analysed working copy: background subtracted when
-// BackgroundSubtracted is true. Printing evaluates the peaks on its own copy
-// of it, never on the main window's sample.
+// BackgroundSubtracted is true. The protocol's tiles and table state the
+// peaks of `Run`, the analysis run of that copy; a job assembled without a
+// run has the peaks of its copy analysed when it is printed. Printing never
+// changes the main window's sample.
 struct TPrintJob {
     QString ProtocolName; // the title printed in the footer after "File: "
     TSampleFile SampleFile{};
@@ -39,13 +42,18 @@ struct TPrintJob {
     char DecimalSeparator = '.';
     // The moment the footer states; the current time when none is given.
     std::optional<QDateTime> Moment;
+    // The analysis run of SampleFile with the background and solver results
+    // above; none when the job was assembled by hand.
+    std::optional<TAnalysisRun> Run;
 };
 
 // The job that "Sample" -> "Print protocol" hands to the dialog: a working
 // copy of the measured sample, background subtracted when `subtractionChecked`
 // and the subtraction could be carried out (an unfitting background leaves the
 // copy gross and BackgroundSubtracted false), the background sample, both
-// solver result lists, the uncertainty settings and `title`.
+// solver result lists, the uncertainty settings, `title`, and the analysis
+// run of the copy (the one the main window and zkcli show; `state` is left
+// unchanged).
 TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
                        const TUncertaintySettings& uncertainties, const QString& title,
                        char decimalSeparator);
@@ -100,11 +108,14 @@ QString TileStatusText(int status, const TPeakResult& result);
 
 // The table of every peak with its activity statement (bold for a measured
 // activity): peaks 0..7 in the left half, 8..15 in the right; dots in the
-// protocol only, and no uncertainties on the label.
-void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect);
+// protocol only, and no uncertainties on the label. With `run` the lines
+// state its peaks' results, without it PrintedResult.
+void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect,
+                       const TAnalysisRun* run = nullptr);
 
-// The result a peak's tile and table line state: a significant trapezoid
-// result, else a solved doublet result, else the sample's own result.
+// The result a peak's table line states without an analysis run (the label):
+// a significant trapezoid result, else a solved doublet result, else the
+// result stored in the sample.
 TPeakResult PrintedResult(const TPrintJob& job, int index);
 
 // "<short date>, <long time>, File: <title>" in bold italic at the bottom of
@@ -128,9 +139,10 @@ std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparato
 
 // Draws the protocol (or label) of `job` onto `painter`, whose page spans
 // `page` (usually 0,0 to the device's width and height). A job whose sample is
-// not valid draws nothing and returns false. The tiles evaluate the peaks on
-// the job's copy of the sample, which is why `job` is taken by value.
-bool PrintProtocolPage(QPainter& painter, const QRect& page, TPrintJob job, bool label);
+// not valid draws nothing and returns false. The protocol's tiles and table
+// state the job's analysis run; the label states the results stored in the
+// sample and the solver results.
+bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& job, bool label);
 
 // The one-page PDF of `job`: the whole sheet of `pageSize` without margins at
 // `dpi` dots per inch (A4 at 600 gives 4960 x 7016 pixels), all text as text.

@@ -554,6 +554,40 @@ TEST(PrintPage, SubtractedBackgroundPrintsTheReportsValues) {
     EXPECT_FLOAT_EQ(job.SampleFile.Sample.Spectrum.Channel[5], 100);
 }
 
+TEST(PrintPage, ProtocolStatesTheJobsRun) {
+    TAnalysisState state;
+    state.MeasuredSample = MakeJob(3).SampleFile;
+    state.BackgroundSample = FlatSample(2048, 40);
+    SetMeasurement(state.BackgroundSample, 7200, 1);
+    TUncertaintySettings settings;
+    TPrintJob job = MakePrintJob(state, true, settings, "soil.vtb", '.');
+    job.Moment = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
+    ASSERT_TRUE(job.Run.has_value());
+    ASSERT_EQ(job.Run->Peaks.size(), 3u);
+    ASSERT_EQ(job.Run->Peaks[1].Source, TResultSource::Roi);
+
+    // A job without a run has its copy analysed when printed: the same page.
+    TPrintJob withoutRun = job;
+    withoutRun.Run.reset();
+    TRecordingDevice a(A4At600), b(A4At600);
+    const TRecordingEngine& withRun = Record(a, job, false);
+    const TRecordingEngine& analysed = Record(b, withoutRun, false);
+    ASSERT_EQ(withRun.Texts.size(), analysed.Texts.size());
+    for (size_t k = 0; k < withRun.Texts.size(); ++k) {
+        EXPECT_EQ(withRun.Texts[k].Text, analysed.Texts[k].Text);
+        EXPECT_EQ(withRun.Texts[k].Baseline, analysed.Texts[k].Baseline);
+    }
+
+    // The tile and the table line state the run's result; nothing is evaluated again.
+    TPeakReport& peak = job.Run->Peaks[1];
+    peak.Result = {55.5f, 7, 4321};
+    peak.Roi.Code = 0;
+    TRecordingDevice c(A4At600);
+    const TRecordingEngine& e = Record(c, job, false);
+    EXPECT_NE(Find(e, "4321 counts"), nullptr);
+    EXPECT_NE(Find(e, FormatActivityStatement(settings, false, peak.Result, '.')), nullptr);
+}
+
 TEST(PrintPage, InvalidSampleDrawsNothing) {
     TPrintJob job = MakeJob(2);
     job.SampleFile.Valid = 0;
