@@ -18,25 +18,9 @@
 
 namespace {
 
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
-const QColor Grey(128, 128, 128);
-const QColor Silver(192, 192, 192);
-const QColor Red(255, 0, 0);
-const QColor Blue(0, 0, 255);
-
 // The relative FWHM in percent of a width sigma at a position: 2.355 sigma,
 // times 100, over the position.
 constexpr double FwhmPercentFactor = 235.5;
-
-// Pixel coordinates stay within this distance of the origin, so values of a
-// damaged spectrum or a wild fit cannot overflow int arithmetic (the painter
-// clips to the view anyway).
-constexpr std::int64_t PixelLimit = 1 << 22;
-
-int RoundPx(double v) {
-    return static_cast<int>(std::clamp<std::int64_t>(Round(v), -PixelLimit, PixelLimit));
-}
 
 // Saves the painter, moves its origin to the view's corner, clips to the view
 // and switches antialiasing off; the destructor restores the caller's state.

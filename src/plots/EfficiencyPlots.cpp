@@ -1,4 +1,5 @@
 #include "plots/EfficiencyPlots.h"
+#include "plots/PixelDrawing.h"
 
 #include "analysis/CalibrationFunctions.h"
 #include "core/NumberFormat.h"
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
-const QColor Red(255, 0, 0);
-
-// Pixel coordinates stay within this distance of the origin, so a wild
-// coefficient cannot overflow int arithmetic (the painter clips anyway).
-constexpr std::int64_t PixelLimit = 1 << 22;
-
-int RoundPx(double v) {
-    return static_cast<int>(std::clamp<std::int64_t>(Round(v), -PixelLimit, PixelLimit));
-}
 
 // The largest finite value among the curve's column values and the points'
 // efficiencies; 1 when none is above 0.

@@ -15,34 +15,14 @@
 
 namespace {
 
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
-const QColor Silver(192, 192, 192);
-const QColor Red(255, 0, 0);
-const QColor Green(0, 128, 0);
-const QColor Blue(0, 0, 255);
-const QColor Maroon(128, 0, 0);
-
 // Starting values of the minimum and maximum searches.
 constexpr double NoMinimum = 1e12;
 constexpr double NoMaximum = -1e12;
-
-// Pixel coordinates are kept within this distance of the origin: values of a
-// damaged record must not overflow int arithmetic (the device clips anyway).
-constexpr std::int64_t PixelLimit = 1 << 22;
 
 // The trapezoid and doublet ranges are clipped to these channels; a result
 // of a spectrum of at most 4096 channels never reaches beyond them.
 constexpr std::int64_t FirstPlotChannel = -MaxChannels;
 constexpr std::int64_t LastPlotChannel = 2 * MaxChannels - 1;
-
-int Px(std::int64_t v) {
-    return static_cast<int>(std::clamp(v, -PixelLimit, PixelLimit));
-}
-
-int RoundPx(double v) {
-    return Px(Round(v));
-}
 
 struct TFrame {
     int Left, Top, Right, Bottom, W, H;
