@@ -264,7 +264,7 @@ std::optional<QString> TCalibrationTool::FwhmText() const {
 void TCalibrationTool::TakeCandidates(const TPeakList& peakList) {
     Candidates.clear();
     CandidateLines.clear();
-    const int size = std::min<int>(peakList.Size, MaxPeaks);
+    const int size = UsablePeaks(peakList);
     for (int i = 0; i < size; ++i) {
         const TPeakEntry entry = peakList.Peak[i];
         const float probability = entry.Probability;

@@ -35,11 +35,6 @@ std::optional<std::int64_t> WholeNumber(const QString& text) {
     return value;
 }
 
-// The lines of a record that can be read: a size byte above 16 is cut.
-int LineCount(const TPeakList& list) {
-    return std::min<int>(list.Size, MaxPeaks);
-}
-
 // The number an edit shows, as the change handler reads it.
 std::optional<double> EditNumber(const QString& text, char separator) {
     double value = 0;
@@ -152,7 +147,7 @@ QString TEfficiencyCalibrator::AnswerActivity(const QString& text) {
 
     // The calibration lines: every line of the sample with a positive area.
     int j = 0;
-    const int count = LineCount(Source.PeakList);
+    const int count = UsablePeaks(Source.PeakList);
     for (int i = 0; i < count; ++i) {
         const float area = Source.Results.Result[i].Area;
         if (area > 0) {
@@ -215,7 +210,7 @@ void TEfficiencyCalibrator::SplitCalPoints() {
     CalPoints.CalPointCount = 0;
     LinCalPoints.CalPointCount = 0;
     const double ecut = CalSample.Calibration.RCal.Ecut;
-    const int count = LineCount(CalSample.PeakList);
+    const int count = UsablePeaks(CalSample.PeakList);
     for (int i = 0; i < count; ++i) {
         const TPeakResult result = CalSample.Results.Result[i];
         const float probability = CalSample.PeakList.Peak[i].Probability;
@@ -318,7 +313,7 @@ QStringList TEfficiencyCalibrator::GridHeader() {
 }
 
 void TEfficiencyCalibrator::FillPointGrid() {
-    const int count = LineCount(CalSample.PeakList);
+    const int count = UsablePeaks(CalSample.PeakList);
     GridRows.assign(static_cast<std::size_t>(count), {});
     for (int i = 0; i < count; ++i) {
         const TPeakEntry peak = CalSample.PeakList.Peak[i];
@@ -385,10 +380,10 @@ void TEfficiencyCalibrator::TakeSelectedLines(const TPeakList& newList) {
     const TPeakList oldList = CalSample.PeakList;
     const TResultList oldResults = CalSample.Results;
     CalSample.PeakList = newList;
-    const int count = LineCount(newList);
+    const int count = UsablePeaks(newList);
     CalSample.PeakList.Size = static_cast<std::uint8_t>(count);
     CalSample.Results.Size = static_cast<std::uint8_t>(count);
-    const int oldCount = LineCount(oldList);
+    const int oldCount = UsablePeaks(oldList);
     for (int i = 0; i < count; ++i) {
         TPeakResult result{NewLineActivity, 0, NewLineArea};
         for (int k = 0; k < oldCount; ++k) {

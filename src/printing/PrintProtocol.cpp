@@ -85,10 +85,6 @@ void Dot(QPainter& painter, int index, int x, int y, int size) {
     painter.setBrush(Qt::NoBrush);
 }
 
-int PeakCount(const TSampleFile& sample) {
-    return std::min<int>(sample.PeakList.Size, MaxPeaks);
-}
-
 // The peaks of the job's working copy, analysed as the analysis run analyses
 // them; for a job assembled without a run.
 TAnalysisRun AnalyseJobPeaks(const TPrintJob& job) {
@@ -272,7 +268,7 @@ void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, cons
     const int c1 = rect.left() + Px(0.02 * w), c2 = rect.left() + Px(0.23 * w);
     const int c3 = rect.left() + Px(0.52 * w), c4 = rect.left() + Px(0.73 * w);
 
-    for (int i = 0; i < PeakCount(job.SampleFile); ++i) {
+    for (int i = 0; i < UsablePeaks(job.SampleFile.PeakList); ++i) {
         const bool left = i < 8;
         const int captionX = left ? c1 : c3;
         const int statementX = left ? c2 : c4;
