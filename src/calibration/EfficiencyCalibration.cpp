@@ -166,29 +166,47 @@ QString TEfficiencyCalibrator::AnswerActivity(const QString& text) {
     return warning;
 }
 
-QStringList TEfficiencyCalibrator::OpenWithAnswers(const TSampleFile& sample,
-                                                   const TEfficiencyAnswers& answers) {
-    QStringList warnings;
+void TEfficiencyCalibrator::OpenAsking(const TSampleFile& sample, const TEfficiencyAsk& ask,
+                                       const TEfficiencyWarn& warn) {
     QString shared; // the text every prompt shows first
-    const auto answer = [&shared](const std::optional<QString>& given) {
-        if (given) {
+    const auto answer = [&](TEfficiencyQuestion question, const TInputPromptText& prompt) {
+        if (const std::optional<QString> given = ask(question, prompt, shared)) {
             shared = *given;
         }
         return shared;
     };
-    const auto keep = [&warnings](const QString& warning) {
+    const auto keep = [&warn](const QString& warning) {
         if (!warning.isEmpty()) {
-            warnings << warning;
+            warn(warning);
         }
     };
     Open(sample);
     if (IntervalMissing()) {
-        keep(AnswerInterval(answer(answers.Interval)));
+        keep(AnswerInterval(answer(TEfficiencyQuestion::Interval, IntervalPrompt())));
     }
     if (WeightMissing()) {
-        keep(AnswerWeight(answer(answers.Weight)));
+        keep(AnswerWeight(answer(TEfficiencyQuestion::Weight, WeightPrompt())));
     }
-    keep(AnswerActivity(answer(answers.Activity)));
+    keep(AnswerActivity(answer(TEfficiencyQuestion::Activity, ActivityPrompt())));
+}
+
+QStringList TEfficiencyCalibrator::OpenWithAnswers(const TSampleFile& sample,
+                                                   const TEfficiencyAnswers& answers) {
+    QStringList warnings;
+    OpenAsking(
+        sample,
+        [&answers](TEfficiencyQuestion question, const TInputPromptText&, const QString&) {
+            switch (question) {
+            case TEfficiencyQuestion::Interval:
+                return answers.Interval;
+            case TEfficiencyQuestion::Weight:
+                return answers.Weight;
+            case TEfficiencyQuestion::Activity:
+                break;
+            }
+            return answers.Activity;
+        },
+        [&warnings](const QString& warning) { warnings << warning; });
     return warnings;
 }
 

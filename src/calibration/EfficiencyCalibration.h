@@ -7,16 +7,13 @@
 // The window asks the opening questions, shows the texts kept here and
 // forwards every edit; zkcli and the tests call the same operations.
 //
-// Opening, as the window's GetEfficiencyCurveFromSpectrum does it:
-//   Open(sample);
-//   QString answer;                         // shared by the three prompts
-//   if (IntervalMissing()) { ask IntervalPrompt with `answer` (a cancel
-//       keeps the shown text); warning = AnswerInterval(answer); }
-//   if (WeightMissing())   { ask WeightPrompt ...;   warning = AnswerWeight(answer); }
-//   ask ActivityPrompt ...; warning = AnswerActivity(answer);
-//   each non-empty warning is shown at once with the caption WarningCaption.
+// Opening (OpenAsking): the sample is opened, then a missing interval, a
+// missing weight and the reference activity are asked in that order, the
+// three prompts sharing one answer text (a cancel keeps the shown text);
+// each non-empty warning is shown at once with the caption WarningCaption.
 // AnswerActivity takes the calibration lines, splits the points, fills the
-// grid and shows the coefficients; the window then shows the texts.
+// grid and shows the coefficients; the window then shows the texts. The
+// window asks through its prompt, zkcli answers from its options.
 #pragma once
 
 #include "core/sample_types.h"
@@ -26,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,6 +65,16 @@ struct TEfficiencyAnswers {
     std::optional<QString> Activity;
 };
 
+// The three opening questions.
+enum class TEfficiencyQuestion { Interval, Weight, Activity };
+
+// Asks one opening question whose prompt first shows `shown`; returns the
+// answer, or std::nullopt when the prompt was cancelled.
+using TEfficiencyAsk = std::function<std::optional<QString>(
+    TEfficiencyQuestion question, const TInputPromptText& prompt, const QString& shown)>;
+// Receives each warning as soon as it arises.
+using TEfficiencyWarn = std::function<void(const QString& warning)>;
+
 class TEfficiencyCalibrator {
 public:
     explicit TEfficiencyCalibrator(char decimalSeparator = '.');
@@ -104,8 +112,11 @@ public:
     // ShowCoefficients.
     QString AnswerActivity(const QString& text);
 
-    // The whole opening with the answers given; returns the warnings in the
-    // order they are shown. Used by zkcli and tests.
+    // The whole opening, asking through `ask` and warning through `warn`.
+    void OpenAsking(const TSampleFile& sample, const TEfficiencyAsk& ask,
+                    const TEfficiencyWarn& warn);
+    // The same with the answers given; returns the warnings in the order
+    // they are shown. Used by zkcli and tests.
     QStringList OpenWithAnswers(const TSampleFile& sample, const TEfficiencyAnswers& answers);
 
     // --- Points and fit -----------------------------------------------------

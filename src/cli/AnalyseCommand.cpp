@@ -192,7 +192,7 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
         if (const int code = OpenAnalysisSamples(session, parser, setup, file, err); code >= 0) {
             return code;
         }
-        TAnalysisState& state = session.State;
+        const TAnalysisState& state = session.State();
         const int peaks = UsablePeaks(state.MeasuredSample.PeakList);
         if (parser.isSet(select) && (selected < 0 || selected >= peaks)) {
             const QString reason =

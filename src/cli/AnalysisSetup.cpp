@@ -41,16 +41,22 @@ void WriteMessages(const TCommandResult& result, QTextStream& err, const char* p
     }
 }
 
-bool OpenSampleFile(TWorkstation& session, const QString& path, QTextStream& err) {
+bool OpenSampleFile(TWorkstation& session, const QString& path, QTextStream& err,
+                    TSampleRole role) {
     if (!QFileInfo::exists(path)) {
         err << "Could not open " << path << ": no such file" << Qt::endl;
         return false;
     }
-    if (!HasExactExtension(path, ".vtb")) {
+    return ReportOpened(role == TSampleRole::Background ? session.OpenBackground(path)
+                                                        : session.OpenSample(path),
+                        path, err);
+}
+
+bool ReportOpened(const TCommandResult& result, const QString& path, QTextStream& err) {
+    if (result.Status == CommandNotRun) {
         err << path << ": not a sample file (the name must end in .vtb)" << Qt::endl;
         return false;
     }
-    const TCommandResult result = session.OpenSample(path);
     WriteMessages(result, err);
     return result.Ok();
 }
@@ -59,16 +65,15 @@ int OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
                         const TAnalysisSetupOptions& options, const QString& file,
                         QTextStream& err) {
     if (parser.isSet(options.Background)) {
-        if (!OpenSampleFile(session, parser.value(options.Background), err)) {
+        if (!OpenSampleFile(session, parser.value(options.Background), err,
+                            TSampleRole::Background)) {
             return ExitCode::InputFailed;
         }
-        session.UseAsBackground();
-        session.State.MeasuredSample = TSampleFile{};
     }
     if (!OpenSampleFile(session, file, err)) {
         return ExitCode::InputFailed;
     }
-    TAnalysisState& state = session.State;
+    const TAnalysisState& state = session.State();
     if (parser.isSet(options.Background)) {
         const QString message =
             BackgroundCompatibilityMessage(state.MeasuredSample, state.BackgroundSample);
@@ -95,7 +100,7 @@ int OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
 int SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
                   const TAnalysisSetupOptions& options, const QString& command, QTextStream& err,
                   QStringList* notesGiven) {
-    const int peaks = UsablePeaks(session.State.MeasuredSample.PeakList);
+    const int peaks = UsablePeaks(session.State().MeasuredSample.PeakList);
     std::optional<TBoolArray> selection;
     if (parser.isSet(options.Trapezoid)) {
         selection = TBoolArray{};

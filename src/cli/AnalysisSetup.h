@@ -18,9 +18,16 @@ TAnalysisSetupOptions MakeAnalysisSetupOptions();
 // Writes the messages of an operation to `err`, each after `prefix`.
 void WriteMessages(const TCommandResult& result, QTextStream& err, const char* prefix = "");
 
-// "Sample" -> "Open" of one file; false (with the reason on `err`) when it
-// does not exist, is not a ".vtb" file or cannot be read.
-bool OpenSampleFile(TWorkstation& session, const QString& path, QTextStream& err);
+enum class TSampleRole { Measured, Background };
+
+// "Sample" -> "Open" of one file, or the file as the background sample;
+// false (with the reason on `err`) when it does not exist, is not a ".vtb"
+// file or cannot be read.
+bool OpenSampleFile(TWorkstation& session, const QString& path, QTextStream& err,
+                    TSampleRole role = TSampleRole::Measured);
+// The outcome of opening `path` on `err`: a name that is not a sample file's
+// (the operation did not run) or the operation's messages; true when opened.
+bool ReportOpened(const TCommandResult& result, const QString& path, QTextStream& err);
 
 // First step: opens the background (--background) and then `file` as the
 // measured sample, sets "Background Subtraction" (--subtract; an unfitting

@@ -1,6 +1,7 @@
 #include "cli/CalibrateCommand.h"
 
 #include "calibration/CalibrationTool.h"
+#include "cli/AnalysisSetup.h"
 #include "cli/CliSupport.h"
 #include "cli/EfficiencyCommand.h"
 #include "core/Ansi.h"
@@ -8,6 +9,7 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 #include "core/SpectrumTextFile.h"
+#include "workstation/Workstation.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,15 +22,14 @@ namespace {
 // Points files are small; anything beyond this is not one.
 constexpr qint64 MaxPointsFileBytes = 16LL * 1024 * 1024;
 
-// A sample's spectrum as the tool takes it when opened from the main window.
-bool LoadSample(const QString& path, TCalibrationTool& tool, TSampleFile& sample,
+// The sample opened as "Sample" -> "Open" does, and its spectrum as the
+// tool takes it when opened from the main window.
+bool LoadSample(const QString& path, TCalibrationTool& tool, TWorkstation& session,
                 QTextStream& err) {
-    QString error;
-    if (!ReadSampleFile(path, sample, error)) {
-        err << error << Qt::endl;
+    if (!ReportOpened(session.OpenSample(path, TSampleName::Any), path, err)) {
         return false;
     }
-    tool.LoadSampleSpectrum(sample);
+    tool.LoadSampleSpectrum(session.State().MeasuredSample);
     return true;
 }
 
@@ -154,9 +155,9 @@ int RunLocateCommand(const QStringList& args, QTextStream& out, QTextStream& err
 
     TCalibrationTool tool(separator);
     const QString& path = file;
-    TSampleFile sample{};
-    const bool loaded = HasExactExtension(path, QStringLiteral(".vtb"))
-                            ? LoadSample(path, tool, sample, err)
+    TWorkstation session;
+    const bool loaded = HasExactExtension(path, SampleFileExtension)
+                            ? LoadSample(path, tool, session, err)
                             : LoadTextSpectrum(path, tool, err);
     if (!loaded) {
         return ExitCode::InputFailed;
@@ -247,8 +248,8 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
     }
 
     TCalibrationTool tool(separator);
-    TSampleFile sample{};
-    if (!LoadSample(words[1], tool, sample, err)) {
+    TWorkstation session;
+    if (!LoadSample(words[1], tool, session, err)) {
         return ExitCode::InputFailed;
     }
     if (parser.isSet(spectrumOption) &&
@@ -277,10 +278,13 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
     }
     out.flush();
     if (parser.isSet(output)) {
-        tool.ApplyTo(sample);
-        QString error;
-        if (!WriteSampleFile(parser.value(output), sample, error)) {
-            err << error << Qt::endl;
+        // As the tool's OK: the confirmed copy's calibration is taken over.
+        TSampleFile calibrated = session.State().MeasuredSample;
+        tool.ApplyTo(calibrated);
+        session.TakeToolCalibration(calibrated);
+        const TCommandResult saved = session.SaveSample(parser.value(output));
+        if (!saved.Ok()) {
+            err << saved.MessageText() << Qt::endl;
             return ExitCode::WriteFailed;
         }
     }

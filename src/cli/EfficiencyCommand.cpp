@@ -108,7 +108,7 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
 
     TEfficiencyCalibrator calibrator(separator);
     const QStringList warnings = calibrator.OpenWithAnswers(
-        session.State.MeasuredSample,
+        session.State().MeasuredSample,
         {Answer(parser, interval), Answer(parser, weight), Answer(parser, activity)});
     for (const QString& warning : warnings) {
         err << "warning: " << warning << Qt::endl;
@@ -124,8 +124,10 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
         err << e.what() << Qt::endl;
         return 1;
     }
-    TSampleFile& sample = session.State.MeasuredSample;
-    calibrator.ApplyTo(sample);
+    TSampleFile applied = session.State().MeasuredSample;
+    calibrator.ApplyTo(applied);
+    session.TakeEfficiencyCalibration(applied);
+    const TSampleFile& sample = session.State().MeasuredSample;
     const std::vector<TCurvePoint> points = calibrator.CurvePoints();
 
     if (parser.isSet(json)) {
@@ -170,9 +172,9 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
     }
     out.flush();
     if (parser.isSet(output)) {
-        QString error;
-        if (!WriteSampleFile(parser.value(output), sample, error)) {
-            err << error << Qt::endl;
+        const TCommandResult saved = session.SaveSample(parser.value(output));
+        if (!saved.Ok()) {
+            err << saved.MessageText() << Qt::endl;
             return ExitCode::WriteFailed;
         }
     }

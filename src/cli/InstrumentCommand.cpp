@@ -1,6 +1,8 @@
 #include "cli/InstrumentCommand.h"
 
+#include "cli/AnalysisSetup.h"
 #include "cli/CliSupport.h"
+#include "core/FileDialogs.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 #include "instrument/SpecConfig.h"
@@ -112,44 +114,31 @@ bool IsSampleFile(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("vtb"), Qt::CaseInsensitive) == 0;
 }
 
-// Loads what a send subcommand transfers into the session's measured sample.
+// Loads what a send subcommand transfers into the session's measured
+// sample, through the operations the main window's menus use.
 bool LoadForSending(const QString& what, const QString& path, TWorkstation& session,
                     QTextStream& err) {
-    TSampleFile& sample = session.State.MeasuredSample;
-    QString error;
+    TCommandResult result;
     if (IsSampleFile(path)) {
-        if (!ReadSampleFile(path, sample, error)) {
-            err << error << "\n";
-            return false;
-        }
-        return true;
+        return ReportOpened(session.OpenSample(path, TSampleName::Any), path, err);
     }
     if (what == QLatin1String("send-peaklist")) {
         TPeakList list{};
-        error = ReadPeakListFile(path, list);
+        const QString error = ReadPeakListFile(path, list);
         if (!error.isEmpty()) {
             err << error << "\n";
             return false;
         }
-        sample.PeakList = list;
+        result = session.ReplacePeakList(list, FileNameOnly(path));
     } else if (what == QLatin1String("send-calibration")) {
-        TEnergyCalibration ecal{};
-        TPeakWidthCalibration wcal{};
-        if (!ReadEWCalFile(path, ecal, wcal, error)) {
-            err << error << "\n";
-            return false;
-        }
-        sample.Calibration.ECal = ecal;
-        sample.Calibration.WCal = wcal;
+        result = session.OpenEWCal(path);
     } else {
-        TEfficiencyCalibration rcal{};
-        if (!ReadRCalFile(path, rcal, error)) {
-            err << error << "\n";
-            return false;
-        }
-        sample.Calibration.RCal = rcal;
+        result = session.OpenRCal(path);
     }
-    return true;
+    for (const QString& message : result.Messages) {
+        err << message << "\n";
+    }
+    return result.Ok();
 }
 
 bool SaveSample(const QString& path, const TSampleFile& sample, QTextStream& err) {
@@ -276,7 +265,7 @@ int RunInstrumentCommand(const QStringList& args, QTextStream& out, QTextStream&
         if (!result.Ok()) {
             return Report(result, out, err);
         }
-        const TAnalysisState& state = session.State;
+        const TAnalysisState& state = session.State();
         if (!SaveSample(parser.value(output), state.MeasuredSample, err)) {
             return ExitCode::WriteFailed;
         }
@@ -304,7 +293,8 @@ int RunInstrumentCommand(const QStringList& args, QTextStream& out, QTextStream&
             return usage(QStringLiteral("read-background needs -o FILE.vtb"));
         }
         const TCommandResult result = session.ReadBackgroundSample(portName);
-        if (result.Ok() && !SaveSample(parser.value(output), session.State.BackgroundSample, err)) {
+        if (result.Ok() &&
+            !SaveSample(parser.value(output), session.State().BackgroundSample, err)) {
             return ExitCode::WriteFailed;
         }
         return Report(result, out, err);

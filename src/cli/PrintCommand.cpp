@@ -107,7 +107,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             status = status == ExitCode::Ok ? code : status;
             continue;
         }
-        if (!IsTrue(session.State.MeasuredSample.Valid)) {
+        if (!IsTrue(session.State().MeasuredSample.Valid)) {
             err << file << ": the sample is not valid; nothing printed" << Qt::endl;
             status = status == ExitCode::Ok ? ExitCode::InputFailed : status;
             continue;
@@ -119,7 +119,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         options.BackgroundSubtraction = session.BackgroundSubtraction;
         session.Analyse(options);
         const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
-        TPrintJob job = MakePrintJob(session.State, session.BackgroundSubtraction,
+        TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction,
                                      session.Uncertainties, name, separator);
         job.Moment = moment;
         const QString path =

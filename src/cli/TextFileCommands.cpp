@@ -88,12 +88,10 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     }
 
     TWorkstation session;
-    if (parser.isSet(into)) {
-        QString error;
-        if (!ReadSampleFile(parser.value(into), session.State.MeasuredSample, error)) {
-            err << error << Qt::endl;
-            return ExitCode::InputFailed;
-        }
+    if (parser.isSet(into) &&
+        !ReportOpened(session.OpenSample(parser.value(into), TSampleName::Any), parser.value(into),
+                      err)) {
+        return ExitCode::InputFailed;
     }
     TTextSpectrum read;
     const TCommandResult result = session.ImportSpectrum(file, separator, &read);
@@ -110,9 +108,9 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         err << result.MessageText() << Qt::endl; // what the import kept or left out
     }
     if (parser.isSet(output)) {
-        QString error;
-        if (!WriteSampleFile(parser.value(output), session.State.MeasuredSample, error)) {
-            err << error << Qt::endl;
+        const TCommandResult saved = session.SaveSample(parser.value(output));
+        if (!saved.Ok()) {
+            err << saved.MessageText() << Qt::endl;
             return ExitCode::WriteFailed;
         }
     }
@@ -170,9 +168,7 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     }
 
     TWorkstation session;
-    QString error;
-    if (!ReadSampleFile(file, session.State.MeasuredSample, error)) {
-        err << error << Qt::endl;
+    if (!ReportOpened(session.OpenSample(file, TSampleName::Any), file, err)) {
         return ExitCode::InputFailed;
     }
     const TCommandResult result =

@@ -10,6 +10,8 @@
 extern const QString SampleFileFilter;
 extern const QString EWCalFileFilter;
 extern const QString RCalFileFilter;
+// The extension a sample file's name must have to be opened.
+inline const QString SampleFileExtension = QStringLiteral(".vtb");
 
 // The dialogs of "Sample" -> "Save", "Read Memory" and the calibration saves.
 TFileDialogOptions SampleSaveDialog();

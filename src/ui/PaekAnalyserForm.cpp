@@ -270,7 +270,7 @@ void TPaekAnalyserForm::ShowResult(const TCommandResult& result) {
     }
     switch (result.Refresh) {
     case TRefresh::PeakSelection: {
-        const TPeakList peakList = Session.State.MeasuredSample.PeakList;
+        const TPeakList peakList = Session.State().MeasuredSample.PeakList;
         RefreshPeakSelection(peakList);
         break;
     }
@@ -348,7 +348,8 @@ void TPaekAnalyserForm::BackgroundSubtractionCheckBoxClick() {
 // --- Command handlers: ask, call the operation, show its result ---------------
 
 void TPaekAnalyserForm::OpenClick() {
-    const QString path = AskOpenName(Prompts, SampleFileFilter, QStringLiteral(".vtb"));
+    // A name that is not a sample file's is left alone by the operation.
+    const QString path = Prompts.OpenFileName({SampleFileFilter, {}, {}});
     if (!path.isEmpty()) {
         ShowResult(Session.OpenSample(path));
     }
@@ -411,8 +412,8 @@ void TPaekAnalyserForm::UseAsBackgroundClick() {
 }
 
 void TPaekAnalyserForm::PeakListClick(TPeakListEditor& editor) {
-    TPeakList list = Session.State.MeasuredSample.PeakList;
-    QString origin = Session.State.PeakListOrigin;
+    TPeakList list = Session.State().MeasuredSample.PeakList;
+    QString origin = Session.State().PeakListOrigin;
     // A dismissed editor keeps list and origin; the solver results end all the same.
     editor.GetPeakList(list, origin);
     ShowResult(Session.ReplacePeakList(list, origin));
@@ -486,7 +487,7 @@ void TPaekAnalyserForm::SolveDoubletClick(TDoubletView& view) {
 }
 
 void TPaekAnalyserForm::TrapezoidClick(TTrapezoidSelector& selector) {
-    const TAnalysisState& state = Session.State;
+    const TAnalysisState& state = Session.State();
     if (!IsTrue(state.MeasuredSample.Valid)) {
         return;
     }
@@ -502,7 +503,7 @@ void TPaekAnalyserForm::TrapezoidClick(TTrapezoidSelector& selector) {
 }
 
 void TPaekAnalyserForm::EW_CalibrationClick(TSampleCalibrator& tool) {
-    std::optional<TSampleFile> sample = Session.State.MeasuredSample;
+    std::optional<TSampleFile> sample = Session.State().MeasuredSample;
     if (!tool.CalibrateSample(*sample)) {
         sample.reset();
     }
@@ -510,7 +511,7 @@ void TPaekAnalyserForm::EW_CalibrationClick(TSampleCalibrator& tool) {
 }
 
 void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
-    std::optional<TSampleFile> sample = Session.State.MeasuredSample;
+    std::optional<TSampleFile> sample = Session.State().MeasuredSample;
     if (!calibrator.GetEfficiencyCurveFromSpectrum(*sample)) {
         sample.reset();
     }
@@ -518,7 +519,7 @@ void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
 }
 
 void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
-    printer.PrintProtocol(MakePrintJob(Session.State, Session.BackgroundSubtraction,
+    printer.PrintProtocol(MakePrintJob(Session.State(), Session.BackgroundSubtraction,
                                        Session.Uncertainties, Session.PrintTitle(),
                                        LocaleDecimalSeparator()));
 }
@@ -537,23 +538,24 @@ void TPaekAnalyserForm::UseAnalysisClick() {
 void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {
     double energy = -1;
     int channel = 0;
-    CursorPosition(Session.State.MeasuredSample, SpectrumPaintBox->width(), x, energy, channel);
-    if (IsTrue(Session.State.MeasuredSample.Valid)) {
+    CursorPosition(Session.State().MeasuredSample, SpectrumPaintBox->width(), x, energy, channel);
+    if (IsTrue(Session.State().MeasuredSample.Valid)) {
         SpectrumPaintBox->ShowCursorLine(x);
     }
     CursorInfoEdit->setText(
-        CursorReadoutText(Session.State.MeasuredSample, false, energy, channel));
+        CursorReadoutText(Session.State().MeasuredSample, false, energy, channel));
 }
 
 void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
     double energy = -1;
     int channel = 0;
-    CursorPosition(Session.State.BackgroundSample, BackgroundPaintBox->width(), x, energy, channel);
-    if (IsTrue(Session.State.BackgroundSample.Valid)) {
+    CursorPosition(Session.State().BackgroundSample, BackgroundPaintBox->width(), x, energy,
+                   channel);
+    if (IsTrue(Session.State().BackgroundSample.Valid)) {
         BackgroundPaintBox->ShowCursorLine(x);
     }
     CursorInfoEdit->setText(
-        CursorReadoutText(Session.State.BackgroundSample, true, energy, channel));
+        CursorReadoutText(Session.State().BackgroundSample, true, energy, channel));
 }
 
 void TPaekAnalyserForm::CommentEditChange(const QString& text) {

@@ -49,7 +49,7 @@ public:
     ~TPaekAnalyserForm() override;
 
     TWorkstation& Workstation() { return Session; }
-    TAnalysisState& State() { return Session.State; }
+    const TAnalysisState& State() const { return Session.State(); }
     TPrompt& Prompt() { return Prompts; }
 
     // Shows an operation's result: checks "Background Subtraction" when the

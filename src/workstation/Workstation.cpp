@@ -14,6 +14,12 @@ TCommandResult Refreshed(TRefresh refresh) {
     return result;
 }
 
+TCommandResult NotRun() {
+    TCommandResult result;
+    result.Status = CommandNotRun;
+    return result;
+}
+
 TCommandResult Failed(const QString& message) {
     TCommandResult result;
     result.Status = CommandFailed;
@@ -50,7 +56,7 @@ void AddBackgroundBack(TSampleFile& measured, const TSampleFile& background) {
 TWorkstation::TWorkstation(TInstrumentLink link) : InstrumentLink(std::move(link)) {}
 
 TAnalysisRun TWorkstation::Analyse(const TAnalysisOptions& options) {
-    return AnalyseSample(State, options, Uncertainties);
+    return AnalyseSample(AnalysisState, options, Uncertainties);
 }
 
 QString TWorkstation::PrintTitle() const {
@@ -61,32 +67,35 @@ QString TWorkstation::PrintTitle() const {
 
 TSampleFile TWorkstation::WorkingCopy() {
     bool subtracted = false;
-    return PrepareWorkingCopy(State.MeasuredSample, State.BackgroundSample, BackgroundSubtraction,
-                              subtracted);
+    return PrepareWorkingCopy(AnalysisState.MeasuredSample, AnalysisState.BackgroundSample,
+                              BackgroundSubtraction, subtracted);
 }
 
 void TWorkstation::InvalidateSolverResults() {
-    State.DoubletResults.Valid = false;
-    State.TrapezoidResults.Valid = false;
+    AnalysisState.DoubletResults.Valid = false;
+    AnalysisState.TrapezoidResults.Valid = false;
 }
 
 void TWorkstation::SetSampleOrigins(const QString& origin) {
-    State.EWCalOrigin = origin;
-    State.EfficiencyOrigin = origin;
-    State.PeakListOrigin = origin;
-    State.SampleOrigin = origin;
+    AnalysisState.EWCalOrigin = origin;
+    AnalysisState.EfficiencyOrigin = origin;
+    AnalysisState.PeakListOrigin = origin;
+    AnalysisState.SampleOrigin = origin;
 }
 
 // --- Files ------------------------------------------------------------------
 
-TCommandResult TWorkstation::OpenSample(const QString& path) {
+TCommandResult TWorkstation::OpenSample(const QString& path, TSampleName name) {
+    if (name == TSampleName::Vtb && !HasExactExtension(path, SampleFileExtension)) {
+        return NotRun();
+    }
     TCommandResult result = Refreshed(TRefresh::PeakSelection);
     QString error;
-    TSampleFile sample = State.MeasuredSample;
+    TSampleFile sample = AnalysisState.MeasuredSample;
     if (ReadSampleFile(path, sample, error)) {
-        State.MeasuredSample = sample;
+        AnalysisState.MeasuredSample = sample;
         SetSampleOrigins(FileNameOnly(path));
-        result.Comment = CommentToText(State.MeasuredSample);
+        result.Comment = CommentToText(AnalysisState.MeasuredSample);
     } else {
         result.Status = CommandFailed;
         result.Messages << error;
@@ -96,12 +105,26 @@ TCommandResult TWorkstation::OpenSample(const QString& path) {
     return result;
 }
 
-TCommandResult TWorkstation::SaveSample(const QString& path) {
+TCommandResult TWorkstation::OpenBackground(const QString& path) {
+    if (!HasExactExtension(path, SampleFileExtension)) {
+        return NotRun();
+    }
     QString error;
-    if (!WriteSampleFile(path, State.MeasuredSample, error)) {
+    TSampleFile sample{};
+    if (!ReadSampleFile(path, sample, error)) {
         return Failed(error);
     }
-    State.SampleOrigin = FileNameOnly(path);
+    AnalysisState.BackgroundSample = sample;
+    AnalysisState.BackgroundOrigin = FileNameOnly(path);
+    return Refreshed(TRefresh::Analysis);
+}
+
+TCommandResult TWorkstation::SaveSample(const QString& path) {
+    QString error;
+    if (!WriteSampleFile(path, AnalysisState.MeasuredSample, error)) {
+        return Failed(error);
+    }
+    AnalysisState.SampleOrigin = FileNameOnly(path);
     TCommandResult result;
     result.Caption = CurrentCaption = NativePath(path);
     return result;
@@ -114,16 +137,16 @@ TCommandResult TWorkstation::OpenEWCal(const QString& path) {
     if (!ReadEWCalFile(path, ecal, wcal, error)) {
         return Failed(error);
     }
-    State.EWCalOrigin = FileNameOnly(path);
-    State.MeasuredSample.Calibration.ECal = ecal;
-    State.MeasuredSample.Calibration.WCal = wcal;
-    State.MeasuredSample.CalibrationType = 0;
+    AnalysisState.EWCalOrigin = FileNameOnly(path);
+    AnalysisState.MeasuredSample.Calibration.ECal = ecal;
+    AnalysisState.MeasuredSample.Calibration.WCal = wcal;
+    AnalysisState.MeasuredSample.CalibrationType = 0;
     InvalidateSolverResults();
     return Refreshed(TRefresh::PeakSelection);
 }
 
 TCommandResult TWorkstation::SaveEWCal(const QString& path) {
-    const TDetectorCalibration& cal = State.MeasuredSample.Calibration;
+    const TDetectorCalibration& cal = AnalysisState.MeasuredSample.Calibration;
     QString error;
     if (!WriteEWCalFile(path, cal.ECal, cal.WCal, error)) {
         return Failed(error);
@@ -137,15 +160,15 @@ TCommandResult TWorkstation::OpenRCal(const QString& path) {
     if (!ReadRCalFile(path, rcal, error)) {
         return Failed(error);
     }
-    State.EfficiencyOrigin = FileNameOnly(path);
-    State.MeasuredSample.Calibration.RCal = rcal;
+    AnalysisState.EfficiencyOrigin = FileNameOnly(path);
+    AnalysisState.MeasuredSample.Calibration.RCal = rcal;
     InvalidateSolverResults();
     return Refreshed(TRefresh::Analysis);
 }
 
 TCommandResult TWorkstation::SaveRCal(const QString& path) {
     QString error;
-    if (!WriteRCalFile(path, State.MeasuredSample.Calibration.RCal, error)) {
+    if (!WriteRCalFile(path, AnalysisState.MeasuredSample.Calibration.RCal, error)) {
         return Failed(error);
     }
     return {};
@@ -154,8 +177,8 @@ TCommandResult TWorkstation::SaveRCal(const QString& path) {
 // --- Main window commands -----------------------------------------------------
 
 TCommandResult TWorkstation::UseAsBackground() {
-    State.BackgroundSample = State.MeasuredSample;
-    State.BackgroundOrigin = State.SampleOrigin;
+    AnalysisState.BackgroundSample = AnalysisState.MeasuredSample;
+    AnalysisState.BackgroundOrigin = AnalysisState.SampleOrigin;
     return Refreshed(TRefresh::Analysis);
 }
 
@@ -163,8 +186,8 @@ TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
     BackgroundSubtraction = checked;
     TCommandResult result = Refreshed(TRefresh::Analysis);
     if (checked) {
-        const QString message =
-            BackgroundCompatibilityMessage(State.MeasuredSample, State.BackgroundSample);
+        const QString message = BackgroundCompatibilityMessage(AnalysisState.MeasuredSample,
+                                                               AnalysisState.BackgroundSample);
         if (!message.isEmpty()) {
             result.Messages << message;
         }
@@ -173,12 +196,12 @@ TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
 }
 
 void TWorkstation::SetComment(const QString& text) {
-    TextToComment(State.MeasuredSample, text);
+    TextToComment(AnalysisState.MeasuredSample, text);
 }
 
 TCommandResult TWorkstation::ReplacePeakList(const TPeakList& list, const QString& origin) {
-    State.MeasuredSample.PeakList = list;
-    State.PeakListOrigin = origin;
+    AnalysisState.MeasuredSample.PeakList = list;
+    AnalysisState.PeakListOrigin = origin;
     InvalidateSolverResults();
     return Refreshed(TRefresh::PeakSelection);
 }
@@ -186,55 +209,56 @@ TCommandResult TWorkstation::ReplacePeakList(const TPeakList& list, const QStrin
 // --- Solvers and the clipped setup -------------------------------------------
 
 std::optional<TDoubletSolverResult> TWorkstation::SolveDoublets() {
-    if (!IsTrue(State.MeasuredSample.Valid)) {
+    if (!IsTrue(AnalysisState.MeasuredSample.Valid)) {
         return std::nullopt;
     }
     return RunDoubletSolver(WorkingCopy());
 }
 
 TCommandResult TWorkstation::KeepDoubletResults(const TDoubletSolverResult& solved, bool accepted) {
-    State.DoubletResults = solved.Results;
-    State.DoubletResults.Valid = solved.Results.Valid && accepted;
+    AnalysisState.DoubletResults = solved.Results;
+    AnalysisState.DoubletResults.Valid = solved.Results.Valid && accepted;
     TCommandResult result = Refreshed(TRefresh::Analysis);
     result.Messages = solved.Messages;
     return result;
 }
 
 TCommandResult TWorkstation::SolveTrapezoid(const std::optional<TBoolArray>& selection) {
-    if (!IsTrue(State.MeasuredSample.Valid)) {
+    if (!IsTrue(AnalysisState.MeasuredSample.Valid)) {
         TCommandResult result;
         result.Status = CommandNotRun;
         return result;
     }
     if (selection) {
-        const int peaks = UsablePeaks(State.MeasuredSample.PeakList);
+        const int peaks = UsablePeaks(AnalysisState.MeasuredSample.PeakList);
         for (int i = 0; i < peaks; ++i) {
-            State.TrapezoidSelection[i] = (*selection)[i];
+            AnalysisState.TrapezoidSelection[i] = (*selection)[i];
         }
-        State.TrapezoidResults = RunTrapezoidSolver(WorkingCopy(), State.TrapezoidSelection);
+        AnalysisState.TrapezoidResults =
+            RunTrapezoidSolver(WorkingCopy(), AnalysisState.TrapezoidSelection);
     } else {
         // A dismissed selection discards the results of the previous run.
-        ClearTrapezoidResults(State.TrapezoidResults);
-        State.TrapezoidResults.Valid = false;
+        ClearTrapezoidResults(AnalysisState.TrapezoidResults);
+        AnalysisState.TrapezoidResults.Valid = false;
     }
     return Refreshed(TRefresh::Analysis);
 }
 
 TCommandResult TWorkstation::ClipAnalysisSetup() {
-    TPostAnalysis& post = State.PostAnalysis;
-    post.Calibration = State.MeasuredSample.Calibration;
-    post.PeakList = State.MeasuredSample.PeakList;
-    post.EWCalOrigin = State.EWCalOrigin;
-    post.EfficiencyOrigin = State.EfficiencyOrigin;
-    post.PeakListOrigin = State.PeakListOrigin;
-    post.SolveDoublets = State.DoubletResults.Valid;
-    post.SolveTrapezoid = State.TrapezoidResults.Valid;
-    post.TrapezoidSelection = State.TrapezoidSelection;
+    TPostAnalysis& post = AnalysisState.PostAnalysis;
+    post.Calibration = AnalysisState.MeasuredSample.Calibration;
+    post.PeakList = AnalysisState.MeasuredSample.PeakList;
+    post.EWCalOrigin = AnalysisState.EWCalOrigin;
+    post.EfficiencyOrigin = AnalysisState.EfficiencyOrigin;
+    post.PeakListOrigin = AnalysisState.PeakListOrigin;
+    post.SolveDoublets = AnalysisState.DoubletResults.Valid;
+    post.SolveTrapezoid = AnalysisState.TrapezoidResults.Valid;
+    post.TrapezoidSelection = AnalysisState.TrapezoidSelection;
     return {};
 }
 
 TCommandResult TWorkstation::UseClippedAnalysisSetup() {
-    const TPostAnalysis& post = State.PostAnalysis;
+    const TPostAnalysis& post = AnalysisState.PostAnalysis;
     if (post.EWCalOrigin.isEmpty() || post.EfficiencyOrigin.isEmpty() ||
         post.PeakListOrigin.isEmpty()) {
         TCommandResult result;
@@ -242,23 +266,23 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup() {
         result.Messages << QStringLiteral("Currently no analysis setup clipped!");
         return result;
     }
-    State.MeasuredSample.Calibration = post.Calibration;
-    State.MeasuredSample.PeakList = post.PeakList;
-    State.EWCalOrigin = post.EWCalOrigin;
-    State.EfficiencyOrigin = post.EfficiencyOrigin;
-    State.PeakListOrigin = post.PeakListOrigin;
-    if (!IsTrue(State.MeasuredSample.Valid)) {
+    AnalysisState.MeasuredSample.Calibration = post.Calibration;
+    AnalysisState.MeasuredSample.PeakList = post.PeakList;
+    AnalysisState.EWCalOrigin = post.EWCalOrigin;
+    AnalysisState.EfficiencyOrigin = post.EfficiencyOrigin;
+    AnalysisState.PeakListOrigin = post.PeakListOrigin;
+    if (!IsTrue(AnalysisState.MeasuredSample.Valid)) {
         return {};
     }
     const TSampleFile copy = WorkingCopy();
     TCommandResult result = Refreshed(TRefresh::PeakSelection);
     if (post.SolveDoublets) {
         const TDoubletSolverResult solved = RunDoubletSolver(copy);
-        State.DoubletResults = solved.Results;
+        AnalysisState.DoubletResults = solved.Results;
         result.Messages = solved.Messages;
     }
     if (post.SolveTrapezoid) {
-        State.TrapezoidResults = RunTrapezoidSolver(copy, post.TrapezoidSelection);
+        AnalysisState.TrapezoidResults = RunTrapezoidSolver(copy, post.TrapezoidSelection);
     }
     return result;
 }

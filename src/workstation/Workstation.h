@@ -72,11 +72,18 @@ inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
 inline constexpr int CommandFailed = 254; // a file could not be read or written
 inline constexpr int CommandNotRun = 255; // cancelled, or nothing to work on
 
+// Which file names "Open" takes as sample files.
+enum class TSampleName {
+    Vtb, // ending in ".vtb" exactly
+    Any
+};
+
 class TWorkstation {
 public:
     explicit TWorkstation(TInstrumentLink link = TInstrumentLink());
 
-    TAnalysisState State;
+    // The analysis state, for reading; the operations below change it.
+    const TAnalysisState& State() const { return AnalysisState; }
     TUncertaintySettings Uncertainties;
     // "Background Subtraction": whether the analysis and the solvers work on
     // the background-subtracted sample.
@@ -100,11 +107,20 @@ public:
     QString PrintTitle() const;
 
     // --- Sample and calibration files ---------------------------------------
-    // "Sample" -> "Open" of a ".vtb" file. A file that cannot be read, or
+    // "Sample" -> "Open" of a ".vtb" file; any other name gives CommandNotRun
+    // without a message and changes nothing, unless `name` is Any (zkcli's
+    // commands that always took a sample file of any name). A file that
+    // cannot be read, or
     // whose record fails CheckSampleRecord, keeps the previous sample and
     // shows "Could not open " + path with the reason on a second line;
     // caption, solver validity and the peak selection follow in every case.
-    TCommandResult OpenSample(const QString& path);
+    TCommandResult OpenSample(const QString& path, TSampleName name = TSampleName::Vtb);
+    // A ".vtb" file as the background sample, as "Open" followed by "Use as
+    // background" leaves it (background origin: the file name), without
+    // touching the measured sample, the caption or the solver results. Other
+    // names give CommandNotRun; a file that cannot be read gives
+    // CommandFailed with the message and changes nothing.
+    TCommandResult OpenBackground(const QString& path);
     // "Sample" -> "Save". On failure the caption and the sample origin stay
     // and the write error (naming the file) is shown.
     TCommandResult SaveSample(const QString& path);
@@ -219,14 +235,12 @@ public:
 
 private:
     TSampleFile WorkingCopy();
-    // Why the measured sample cannot be exported (not valid, a size beyond
-    // the channels a sample holds); std::nullopt when it can.
-    std::optional<TCommandResult> RefuseExport() const;
     void InvalidateSolverResults();
     void SetSampleOrigins(const QString& origin);
     // Runs `exchange` with BusyChanged(true/false) around it.
     template <typename F> auto Exchange(F exchange);
 
+    TAnalysisState AnalysisState;
     TInstrumentLink InstrumentLink;
     QString CurrentCaption = ProgramCaption;
 };
@@ -269,6 +283,11 @@ struct TConversionResult {
 // description.
 TConversionResult ConvertSpectrumFile(const QString& input, const QString& output,
                                       char decimalSeparator, TExportFormat format);
+
+// Why `sample` cannot be exported (not valid: CommandNotRun; a size beyond
+// the channels a sample holds: CommandFailed with the message);
+// std::nullopt when it can.
+std::optional<TCommandResult> ExportRefusal(const TSampleFile& sample);
 
 // "read from instrument SN:" + the serial number.
 QString InstrumentOrigin(std::uint16_t serialNumber);

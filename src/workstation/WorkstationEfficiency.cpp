@@ -5,11 +5,11 @@
 TCommandResult
 TWorkstation::TakeEfficiencyCalibration(const std::optional<TSampleFile>& calibrated) {
     if (calibrated) {
-        State.MeasuredSample = *calibrated;
+        AnalysisState.MeasuredSample = *calibrated;
     }
     // Applied or not, a pass through the window counts as an edit of the
     // efficiency calibration by the user.
-    State.EfficiencyOrigin = EditedByUserOrigin;
+    AnalysisState.EfficiencyOrigin = EditedByUserOrigin;
     InvalidateSolverResults();
     TCommandResult result;
     result.Refresh = TRefresh::PeakSelection;

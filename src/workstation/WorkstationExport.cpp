@@ -160,8 +160,8 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
         return ExportSpectrum(path, decimalSeparator);
     }
     TCommandResult result;
-    const TSampleFile& sample = State.MeasuredSample;
-    if (const std::optional<TCommandResult> refusal = RefuseExport()) {
+    const TSampleFile& sample = AnalysisState.MeasuredSample;
+    if (const std::optional<TCommandResult> refusal = ExportRefusal(AnalysisState.MeasuredSample)) {
         return *refusal;
     }
     TExportExtras extras;

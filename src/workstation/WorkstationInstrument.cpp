@@ -78,8 +78,8 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     // The record is read into copies: the instrument's answers fill it part
     // by part, and a read that fails part-way must not leave another
     // sample's parts under the previous sample's name.
-    auto measured = std::make_unique<TSampleFile>(State.MeasuredSample);
-    auto background = std::make_unique<TSampleFile>(State.BackgroundSample);
+    auto measured = std::make_unique<TSampleFile>(AnalysisState.MeasuredSample);
+    auto background = std::make_unique<TSampleFile>(AnalysisState.BackgroundSample);
     bool backgroundRead = false;
     const TComStatus status = Exchange([&] {
         TComStatus s = ComReadSampleFile(port, *measured, InstrumentLink);
@@ -97,11 +97,11 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
         return s;
     });
     if (status == ComStatus::Ok) {
-        State.MeasuredSample = *measured;
+        AnalysisState.MeasuredSample = *measured;
         if (backgroundRead) {
-            State.BackgroundSample = *background;
-            State.BackgroundOrigin =
-                InstrumentOrigin(State.BackgroundSample.Sample.Parameter.SerialNumber);
+            AnalysisState.BackgroundSample = *background;
+            AnalysisState.BackgroundOrigin =
+                InstrumentOrigin(AnalysisState.BackgroundSample.Sample.Parameter.SerialNumber);
         }
     }
     // The box is checked whatever the read gave; checking it runs its
@@ -117,24 +117,25 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
         result.Messages << failure.Messages;
         return result;
     }
-    State.MeasuredSample.CalibrationType = 0;
-    State.MeasuredSample.Valid = 1;
+    AnalysisState.MeasuredSample.CalibrationType = 0;
+    AnalysisState.MeasuredSample.Valid = 1;
     InvalidateSolverResults();
-    SetSampleOrigins(InstrumentOrigin(State.MeasuredSample.Sample.Parameter.SerialNumber));
+    SetSampleOrigins(InstrumentOrigin(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber));
     result.Caption = CurrentCaption = QStringLiteral("Sample read from instrument, not yet saved!");
     result.Refresh = TRefresh::PeakSelection;
     return result;
 }
 
 TCommandResult TWorkstation::ReadBackgroundSample(const QString& port) {
-    auto background = std::make_unique<TSampleFile>(State.BackgroundSample);
+    auto background = std::make_unique<TSampleFile>(AnalysisState.BackgroundSample);
     const TComStatus status =
         Exchange([&] { return ReadStoredBackground(port, *background, InstrumentLink); });
     if (status != ComStatus::Ok) {
         return StatusResult(status);
     }
-    State.BackgroundSample = *background;
-    State.BackgroundOrigin = InstrumentOrigin(State.BackgroundSample.Sample.Parameter.SerialNumber);
+    AnalysisState.BackgroundSample = *background;
+    AnalysisState.BackgroundOrigin =
+        InstrumentOrigin(AnalysisState.BackgroundSample.Sample.Parameter.SerialNumber);
     TCommandResult result = DoneOrStatus(status);
     result.Refresh = TRefresh::Analysis;
     return result;
@@ -256,18 +257,18 @@ TCommandResult TransferResult(TComStatus status) {
 } // namespace
 
 TCommandResult TWorkstation::TransmitPeakList(const QString& port) {
-    const TPeakList list = State.MeasuredSample.PeakList;
+    const TPeakList list = AnalysisState.MeasuredSample.PeakList;
     return TransferResult(Exchange([&] { return ComWritePeakList(port, list, InstrumentLink); }));
 }
 
 TCommandResult TWorkstation::TransmitCalibration(const QString& port) {
-    const TDetectorCalibration calibration = State.MeasuredSample.Calibration;
+    const TDetectorCalibration calibration = AnalysisState.MeasuredSample.Calibration;
     return TransferResult(
         Exchange([&] { return ComWriteEWCalibration(port, calibration, InstrumentLink); }));
 }
 
 TCommandResult TWorkstation::TransmitEfficiency(const QString& port) {
-    const TDetectorCalibration calibration = State.MeasuredSample.Calibration;
+    const TDetectorCalibration calibration = AnalysisState.MeasuredSample.Calibration;
     return TransferResult(
         Exchange([&] { return ComWriteEfficiency(port, calibration, InstrumentLink); }));
 }

@@ -168,8 +168,9 @@ TCommandResult TWorkstation::ImportSpectrum(const QString& path, char decimalSep
         return result;
     }
     QString note;
-    const bool wasValid = IsTrue(State.MeasuredSample.Valid);
-    const QString error = ApplyTextSpectrum(text, NativePath(path), State.MeasuredSample, &note);
+    const bool wasValid = IsTrue(AnalysisState.MeasuredSample.Valid);
+    const QString error =
+        ApplyTextSpectrum(text, NativePath(path), AnalysisState.MeasuredSample, &note);
     if (!error.isEmpty()) {
         result.Status = CommandFailed;
         result.Messages << error;
@@ -182,28 +183,27 @@ TCommandResult TWorkstation::ImportSpectrum(const QString& path, char decimalSep
         QStringLiteral("Imported from ") + NativePath(QFileInfo(path).absoluteFilePath());
     if (IsExchangeLayout(text.Layout)) {
         // The file's description is the new comment; the edit shows it.
-        result.Comment = CommentToText(State.MeasuredSample);
+        result.Comment = CommentToText(AnalysisState.MeasuredSample);
         // The origins name the file only for what the import changed: the
         // energy calibration when the file has one, the width and efficiency
         // calibrations when the sample was not valid (and got the defaults).
         const bool fileEnergy = HasFileEnergy(text);
         if (fileEnergy || !wasValid) {
-            State.EWCalOrigin = FileNameOnly(path);
+            AnalysisState.EWCalOrigin = FileNameOnly(path);
         }
         if (!wasValid) {
-            State.EfficiencyOrigin = FileNameOnly(path);
+            AnalysisState.EfficiencyOrigin = FileNameOnly(path);
         }
     } else {
-        State.EWCalOrigin = FileNameOnly(path);
-        State.EfficiencyOrigin = FileNameOnly(path);
+        AnalysisState.EWCalOrigin = FileNameOnly(path);
+        AnalysisState.EfficiencyOrigin = FileNameOnly(path);
     }
     InvalidateSolverResults();
     result.Refresh = TRefresh::Analysis;
     return result;
 }
 
-std::optional<TCommandResult> TWorkstation::RefuseExport() const {
-    const TSampleFile& sample = State.MeasuredSample;
+std::optional<TCommandResult> ExportRefusal(const TSampleFile& sample) {
     TCommandResult result;
     if (!IsTrue(sample.Valid)) {
         result.Status = CommandNotRun;
@@ -223,8 +223,8 @@ std::optional<TCommandResult> TWorkstation::RefuseExport() const {
 
 TCommandResult TWorkstation::ExportSpectrum(const QString& path, char decimalSeparator) {
     TCommandResult result;
-    const TSampleFile& sample = State.MeasuredSample;
-    if (const std::optional<TCommandResult> refusal = RefuseExport()) {
+    const TSampleFile& sample = AnalysisState.MeasuredSample;
+    if (const std::optional<TCommandResult> refusal = ExportRefusal(AnalysisState.MeasuredSample)) {
         return *refusal;
     }
     const int size = sample.Sample.Spectrum.Size;

@@ -50,7 +50,7 @@ TEST_P(ExportFormatsCommand, WritesWhatTheMainWindowWritesInThatFormat) {
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
     TWorkstation session;
-    session.State.MeasuredSample = *sample;
+    ASSERT_TRUE(session.OpenSample(Dir.filePath("in.vtb")).Ok());
     ASSERT_TRUE(session.ExportSpectrumAs(Dir.filePath("direct"), '.', c.Expected).Ok());
     EXPECT_EQ(Read(c.Output), Read("direct"));
 }

@@ -66,7 +66,7 @@ TEST_F(TextFileCommands, ImportPrintsLayoutAndChannelsAndWritesTheSample) {
     // The same import as the operation on the all-zero sample of a fresh session.
     TWorkstation session;
     ASSERT_TRUE(session.ImportSpectrum(file, '.').Ok());
-    const QByteArray expected(reinterpret_cast<const char*>(&session.State.MeasuredSample),
+    const QByteArray expected(reinterpret_cast<const char*>(&session.State().MeasuredSample),
                               sizeof(TSampleFile));
     EXPECT_EQ(Read("out.vtb"), expected);
 }
@@ -193,7 +193,7 @@ TEST_F(TextFileCommands, ExportWritesWhatTheMainWindowWrites) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Out.isEmpty());
     TWorkstation session;
-    session.State.MeasuredSample = *sample;
+    ASSERT_TRUE(session.OpenSample(Path("in.vtb")).Ok());
     ASSERT_TRUE(session.ExportSpectrum(Path("direct.SPA"), ',').Ok());
     EXPECT_EQ(Read("out.SPA"), Read("direct.SPA"));
     EXPECT_TRUE(Read("out.SPA").startsWith("ADR\tWEIGHT:1,10000002384186\r\n"));

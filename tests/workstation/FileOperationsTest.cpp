@@ -2,6 +2,7 @@
 // file commands.
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
@@ -65,14 +66,14 @@ class FileOperationsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     TWorkstation Session;
-    TAnalysisState& State = Session.State;
+    const TAnalysisState& State = Session.State();
     QString Path(const char* name) const { return dir.filePath(name); }
 };
 
 TEST_F(FileOperationsTest, SaveAndOpenGiveIdenticalBytes) {
     EXPECT_EQ(Session.Caption(), ProgramCaption);
     EXPECT_EQ(Session.PrintTitle(), ProgramCaption);
-    State.MeasuredSample = MakeSample();
+    OpenMeasured(Session, MakeSample(), "start.vtb");
     const TSampleFile saved = State.MeasuredSample;
     const TCommandResult save = Session.SaveSample(Path("a.vtb"));
     ASSERT_TRUE(save.Ok()) << save.MessageText().toStdString();
@@ -80,9 +81,11 @@ TEST_F(FileOperationsTest, SaveAndOpenGiveIdenticalBytes) {
     EXPECT_EQ(State.SampleOrigin, "a.vtb");
     EXPECT_EQ(save.Caption, QDir::toNativeSeparators(Path("a.vtb")));
 
-    State.MeasuredSample = TSampleFile{};
-    State.DoubletResults.Valid = true;
-    State.TrapezoidResults.Valid = true;
+    TSampleFile other = MakeSample();
+    other.Sample.Spectrum.Channel[0] = 4321;
+    TextToComment(other, "another sample");
+    OpenMeasured(Session, other, "other.vtb");
+    KeepValidSolverResults(Session);
     const TCommandResult open = Session.OpenSample(Path("a.vtb"));
     EXPECT_TRUE(open.Ok());
     EXPECT_TRUE(SameBytes(State.MeasuredSample, saved)); // comment tail included
@@ -101,8 +104,7 @@ TEST_F(FileOperationsTest, SaveAndOpenGiveIdenticalBytes) {
 // A save that fails keeps caption and origin and says why, naming the file;
 // something that is not a regular file is refused, not replaced.
 TEST_F(FileOperationsTest, FailedSavesReportAndKeepCaptionAndOrigin) {
-    State.MeasuredSample = MakeSample();
-    State.SampleOrigin = QStringLiteral("earlier.vtb");
+    OpenMeasured(Session, MakeSample(), "earlier.vtb");
     for (const QString& path : {Path("missing-dir/c.vtb"), QStringLiteral("/dev/null")}) {
         const TCommandResult r = Session.SaveSample(path);
         EXPECT_FALSE(r.Ok()) << path.toStdString();
@@ -120,8 +122,10 @@ TEST_F(FileOperationsTest, FailedSavesReportAndKeepCaptionAndOrigin) {
 
 TEST_F(FileOperationsTest, ShortLayoutKeepsLaterChannels) {
     const TSampleFile s = MakeSample();
-    State.MeasuredSample.Sample.Spectrum.Channel[100] = 77;
-    State.MeasuredSample.Sample.Spectrum.Channel[4095] = 88;
+    TSampleFile before{};
+    before.Sample.Spectrum.Channel[100] = 77;
+    before.Sample.Spectrum.Channel[4095] = 88;
+    OpenMeasured(Session, before, "before.vtb");
     WriteBytes(Path("old.vtb"), ShortLayout(s, 100));
     const TCommandResult r = Session.OpenSample(Path("old.vtb"));
     const TSampleFile& m = State.MeasuredSample;
@@ -163,8 +167,7 @@ TEST_F(FileOperationsTest, FailedReadsKeepThePreviousSample) {
          "spectrum size 20603 is outside 0..4096"},
     };
     for (const Case& c : cases) {
-        State.MeasuredSample = s;
-        State.SampleOrigin = QStringLiteral("earlier.vtb");
+        OpenMeasured(Session, s, "earlier.vtb");
         WriteBytes(Path(c.file), c.bytes);
         const TCommandResult r = Session.OpenSample(Path(c.file));
         EXPECT_FALSE(r.Ok()) << c.file;
@@ -179,13 +182,54 @@ TEST_F(FileOperationsTest, FailedReadsKeepThePreviousSample) {
     }
 }
 
+// "Open" takes only sample file names (zkcli's older commands take any);
+// the background opens beside the measured sample without touching it.
+TEST_F(FileOperationsTest, OpenChecksTheNameAndOpenBackgroundKeepsTheMeasuredSample) {
+    OpenMeasured(Session, MakeSample(), "measured.vtb");
+    const TSampleFile measured = State.MeasuredSample;
+    const QString caption = Session.Caption();
+    TSampleFile background = MakeSample();
+    background.Sample.Spectrum.Channel[1] = 99;
+    QString error;
+    ASSERT_TRUE(WriteSampleFile(Path("bg.dat"), background, error));
+    ASSERT_TRUE(WriteSampleFile(Path("bg.vtb"), background, error));
+
+    for (const TCommandResult& r :
+         {Session.OpenSample(Path("bg.dat")), Session.OpenBackground(Path("bg.dat"))}) {
+        EXPECT_EQ(r.Status, CommandNotRun);
+        EXPECT_TRUE(r.Messages.isEmpty());
+        EXPECT_FALSE(r.Caption.has_value());
+    }
+    EXPECT_TRUE(SameBytes(State.BackgroundSample, TSampleFile{}));
+
+    const TCommandResult missing = Session.OpenBackground(Path("none.vtb"));
+    EXPECT_EQ(missing.Status, CommandFailed);
+    ASSERT_EQ(missing.Messages.size(), 1);
+    EXPECT_TRUE(missing.Messages[0].startsWith("Could not open"));
+    EXPECT_TRUE(State.BackgroundOrigin.isEmpty());
+
+    const TCommandResult r = Session.OpenBackground(Path("bg.vtb"));
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Refresh, TRefresh::Analysis);
+    EXPECT_TRUE(SameBytes(State.BackgroundSample, background));
+    EXPECT_EQ(State.BackgroundOrigin, "bg.vtb");
+    EXPECT_TRUE(SameBytes(State.MeasuredSample, measured));
+    EXPECT_EQ(State.SampleOrigin, "measured.vtb");
+    EXPECT_EQ(Session.Caption(), caption);
+
+    EXPECT_TRUE(Session.OpenSample(Path("bg.dat"), TSampleName::Any).Ok());
+    EXPECT_TRUE(SameBytes(State.MeasuredSample, background));
+}
+
 TEST_F(FileOperationsTest, EnergyWidthCalibrationRoundTripSetsTypeZero) {
-    State.MeasuredSample = MakeSample();
+    OpenMeasured(Session, MakeSample());
     const TDetectorCalibration cal = State.MeasuredSample.Calibration;
     ASSERT_TRUE(Session.SaveEWCal(Path("cal.ewcal")).Ok());
     EXPECT_EQ(QFileInfo(Path("cal.ewcal")).size(), EWCalFileSize);
 
-    State.MeasuredSample.Calibration = TDetectorCalibration{};
+    TSampleFile uncalibrated = MakeSample();
+    uncalibrated.Calibration = TDetectorCalibration{};
+    OpenMeasured(Session, uncalibrated, "uncalibrated.vtb");
     const TCommandResult r = Session.OpenEWCal(Path("cal.ewcal"));
     const TSampleFile& m = State.MeasuredSample;
     EXPECT_EQ(std::memcmp(&m.Calibration.ECal, &cal.ECal, 16), 0);
@@ -207,7 +251,7 @@ TEST_F(FileOperationsTest, EfficiencyOpenRunsAnalysisWithoutRefresh) {
 
 TEST_F(FileOperationsTest, TruncatedCalibrationFilesReportAndChangeNothing) {
     // Cut at every field boundary of both layouts.
-    State.MeasuredSample = MakeSample();
+    OpenMeasured(Session, MakeSample());
     const TSampleFile before = State.MeasuredSample;
     for (int cut = 0; cut < EWCalFileSize; cut += 4) {
         WriteBytes(Path("t.ewcal"), QByteArray(cut, '\2'));
@@ -224,8 +268,8 @@ TEST_F(FileOperationsTest, TruncatedCalibrationFilesReportAndChangeNothing) {
     ASSERT_EQ(none.Messages.size(), 1);
     EXPECT_TRUE(none.Messages[0].startsWith("Could not open"));
     EXPECT_TRUE(SameBytes(State.MeasuredSample, before));
-    EXPECT_TRUE(State.EWCalOrigin.isEmpty());
-    EXPECT_TRUE(State.EfficiencyOrigin.isEmpty());
+    EXPECT_EQ(State.EWCalOrigin, "soil.vtb");
+    EXPECT_EQ(State.EfficiencyOrigin, "soil.vtb");
 }
 
 // --- The questions of the file commands --------------------------------------

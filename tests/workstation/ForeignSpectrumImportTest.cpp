@@ -2,6 +2,7 @@
 // turned into channels of the energy, and what the measured sample keeps.
 #include "PackedField.h"
 #include "SampleFixtures.h"
+#include "SessionFixtures.h"
 #include "TestHelpers.h"
 
 #include "analysis/CalibrationFunctions.h"
@@ -33,8 +34,27 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Session.State.MeasuredSample = *MakeTestSample(1024, 5);
-        Session.State.MeasuredSample.CalibrationType = 0;
+        TSampleFile sample = *MakeTestSample(1024, 5);
+        sample.CalibrationType = 0;
+        OpenMeasured(Session, sample);
+    }
+
+    // The measured sample as it is, but not valid.
+    void OpenNotValid() {
+        TSampleFile sample = Session.State().MeasuredSample;
+        sample.Valid = 0;
+        OpenMeasured(Session, sample, QStringLiteral("invalid.vtb"));
+    }
+
+    // The measured sample's own calibrations saved and opened again, so that
+    // their origins are "own.ewcal" and "own.rcal".
+    void OpenOwnCalibrations() {
+        for (const QString& name : {QStringLiteral("own.ewcal"), QStringLiteral("own.rcal")}) {
+            const QString path = Dir.filePath(name);
+            const bool energy = name.endsWith(QLatin1String(".ewcal"));
+            ASSERT_TRUE(energy ? Session.SaveEWCal(path).Ok() : Session.SaveRCal(path).Ok());
+            ASSERT_TRUE(energy ? Session.OpenEWCal(path).Ok() : Session.OpenRCal(path).Ok());
+        }
     }
 
     QString Write(const std::string& text) {
@@ -48,7 +68,7 @@ protected:
     // The channel the imported calibration gives for the energy of `channel`
     // under the file's polynomial `e`.
     double Roundtrip(const std::array<double, 3>& e, double channel) const {
-        const TEnergyCalibration c = Session.State.MeasuredSample.Calibration.ECal;
+        const TEnergyCalibration c = Session.State().MeasuredSample.Calibration.ECal;
         const double x = e[0] + channel * (e[1] + channel * e[2]);
         return c.C0 + x * (c.C1 + x * (static_cast<double>(c.C2) + x * c.C3));
     }
@@ -64,11 +84,11 @@ std::string SpeWithCalibration(const std::string& mcaCal, int channels = 1024) {
 }
 
 TEST_F(ForeignImport, StraightLineConvertsExactlyAndKeepsTheValidSamplesCalibrations) {
-    const TSampleFile before = Session.State.MeasuredSample;
+    const TSampleFile before = Session.State().MeasuredSample;
     const TCommandResult r = Session.ImportSpectrum(Write(SpeWithCalibration("-12 3 0")), '.');
     ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
     EXPECT_TRUE(r.Messages.isEmpty());
-    const TSampleFile& s = Session.State.MeasuredSample;
+    const TSampleFile& s = Session.State().MeasuredSample;
     EXPECT_FLOAT_EQ(FieldValue(s.Calibration.ECal.C0), 4.0f);
     EXPECT_FLOAT_EQ(FieldValue(s.Calibration.ECal.C1), 1.0f / 3);
     EXPECT_EQ(FieldValue(s.Calibration.ECal.C2), 0);
@@ -105,9 +125,9 @@ TEST_F(ForeignImport, CalibrationTheCubicCannotFollowIsTakenAndNamed) {
 }
 
 TEST_F(ForeignImport, InvalidSampleGetsTheDefaultWidthAndEfficiency) {
-    Session.State.MeasuredSample.Valid = 0;
+    OpenNotValid();
     ASSERT_TRUE(Session.ImportSpectrum(Write(SpeWithCalibration("-12 3 0")), '.').Ok());
-    const TSampleFile& s = Session.State.MeasuredSample;
+    const TSampleFile& s = Session.State().MeasuredSample;
     EXPECT_EQ(+s.Valid, 1);
     EXPECT_EQ(+s.CalibrationType, 1);
     EXPECT_FLOAT_EQ(FieldValue(s.Calibration.WCal.W0), 0.26128f);
@@ -115,40 +135,39 @@ TEST_F(ForeignImport, InvalidSampleGetsTheDefaultWidthAndEfficiency) {
 }
 
 TEST_F(ForeignImport, MissingCalibrationKeepsTheSamplesAndSaysSo) {
-    const TEnergyCalibration before = Session.State.MeasuredSample.Calibration.ECal;
+    const TEnergyCalibration before = Session.State().MeasuredSample.Calibration.ECal;
     const TCommandResult r = Session.ImportSpectrum(Write(SpeWithCalibration("0 0 0")), '.');
     ASSERT_TRUE(r.Ok());
     EXPECT_NE(r.MessageText().indexOf("no energy calibration"), -1);
-    const TEnergyCalibration after = Session.State.MeasuredSample.Calibration.ECal;
+    const TEnergyCalibration after = Session.State().MeasuredSample.Calibration.ECal;
     EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
 }
 
 TEST_F(ForeignImport, OriginsNameTheFileForWhatItChanged) {
-    Session.State.EWCalOrigin = QStringLiteral("own.ewcal");
-    Session.State.EfficiencyOrigin = QStringLiteral("own.rcal");
+    OpenOwnCalibrations();
     // No calibration in the file, a valid sample: every calibration stays.
     ASSERT_TRUE(Session.ImportSpectrum(Write(SpeWithCalibration("0 0 0")), '.').Ok());
-    EXPECT_EQ(Session.State.EWCalOrigin, QStringLiteral("own.ewcal"));
-    EXPECT_EQ(Session.State.EfficiencyOrigin, QStringLiteral("own.rcal"));
+    EXPECT_EQ(Session.State().EWCalOrigin, QStringLiteral("own.ewcal"));
+    EXPECT_EQ(Session.State().EfficiencyOrigin, QStringLiteral("own.rcal"));
     // The file's energy calibration: its name, the efficiency stays.
     ASSERT_TRUE(Session.ImportSpectrum(Write(SpeWithCalibration("-12 3 0")), '.').Ok());
-    EXPECT_EQ(Session.State.EWCalOrigin, QStringLiteral("s.spe"));
-    EXPECT_EQ(Session.State.EfficiencyOrigin, QStringLiteral("own.rcal"));
+    EXPECT_EQ(Session.State().EWCalOrigin, QStringLiteral("s.spe"));
+    EXPECT_EQ(Session.State().EfficiencyOrigin, QStringLiteral("own.rcal"));
     // A sample that was not valid gets the default calibrations: both name it.
-    Session.State.MeasuredSample.Valid = 0;
-    Session.State.EWCalOrigin = QStringLiteral("own.ewcal");
+    OpenNotValid();
+    OpenOwnCalibrations();
     ASSERT_TRUE(Session.ImportSpectrum(Write(SpeWithCalibration("0 0 0")), '.').Ok());
-    EXPECT_EQ(Session.State.EWCalOrigin, QStringLiteral("s.spe"));
-    EXPECT_EQ(Session.State.EfficiencyOrigin, QStringLiteral("s.spe"));
+    EXPECT_EQ(Session.State().EWCalOrigin, QStringLiteral("s.spe"));
+    EXPECT_EQ(Session.State().EfficiencyOrigin, QStringLiteral("s.spe"));
 }
 
 TEST_F(ForeignImport, CalibrationThatCannotBeConvertedChangesNothing) {
     for (const std::string cal : {"5 0 0", "5 -1 0.0001", "0 1 -0.01"}) {
-        const TSampleFile before = Session.State.MeasuredSample;
+        const TSampleFile before = Session.State().MeasuredSample;
         const TCommandResult r = Session.ImportSpectrum(Write(SpeWithCalibration(cal)), '.');
         EXPECT_EQ(r.Status, CommandFailed) << cal;
         EXPECT_NE(r.MessageText().indexOf("energy calibration"), -1) << cal;
-        EXPECT_EQ(std::memcmp(&Session.State.MeasuredSample, &before, sizeof before), 0) << cal;
+        EXPECT_EQ(std::memcmp(&Session.State().MeasuredSample, &before, sizeof before), 0) << cal;
     }
 }
 
@@ -156,7 +175,7 @@ TEST_F(ForeignImport, ChannelsBeyondTheSampleAreReported) {
     const TCommandResult r = Session.ImportSpectrum(Write(SpeWithCalibration("0 1 0", 4100)), '.');
     ASSERT_TRUE(r.Ok());
     EXPECT_NE(r.MessageText().indexOf("the counts of 4 channels beyond"), -1);
-    EXPECT_EQ(FieldValue(Session.State.MeasuredSample.Sample.Spectrum.Size), MaxChannels);
+    EXPECT_EQ(FieldValue(Session.State().MeasuredSample.Sample.Spectrum.Size), MaxChannels);
 }
 
 // "Energy, Data" CSV: the energy of each channel's lower edge, then its count.
@@ -188,7 +207,7 @@ TEST_F(ForeignImport, EnergyDataCsvBecomesCountsAndAnExactStraightLine) {
         const TCommandResult r = Session.ImportSpectrum(Write(EnergyDataCsv(counts, e, 15)), '.');
         ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
         EXPECT_TRUE(r.Messages.isEmpty()) << r.MessageText().toStdString();
-        const TSampleFile& s = Session.State.MeasuredSample;
+        const TSampleFile& s = Session.State().MeasuredSample;
         ASSERT_EQ(FieldValue(s.Sample.Spectrum.Size), 1024);
         EXPECT_EQ(FieldValue(s.Sample.Spectrum.Channel[16]), 16.0f);
         EXPECT_EQ(FieldValue(s.Calibration.ECal.C2), 0);
@@ -212,14 +231,14 @@ TEST_F(ForeignImport, EnergiesNoCubicFollowsAreTakenAndNamed) {
 }
 
 TEST_F(ForeignImport, AmbiguousCsvIsRefusedAndChangesNothing) {
-    const TSampleFile before = Session.State.MeasuredSample;
+    const TSampleFile before = Session.State().MeasuredSample;
     const TCommandResult r = Session.ImportSpectrum(Write("20,5\n21,7\n22,9\n"), '.');
     EXPECT_EQ(r.Status, CommandFailed);
     EXPECT_NE(r.MessageText().indexOf("s.spe, line 1: the first column may be channel numbers "
                                       "from 20 or energies"),
               -1)
         << r.MessageText().toStdString();
-    EXPECT_EQ(std::memcmp(&Session.State.MeasuredSample, &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&Session.State().MeasuredSample, &before, sizeof before), 0);
 }
 
 // --- Measured spectra --------------------------------------------------------
@@ -243,12 +262,12 @@ TEST_P(RealSpectrum, ImportsWhatItsDescriptionStates) {
     QFile json(dir.filePath(QString::fromStdString(GetParam().Name + ".json")));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
     const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
-    const TEnergyCalibration before = Session.State.MeasuredSample.Calibration.ECal;
+    const TEnergyCalibration before = Session.State().MeasuredSample.Calibration.ECal;
 
     const TCommandResult r =
         Session.ImportSpectrum(dir.filePath(QString::fromStdString(GetParam().File)), '.');
     ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
-    const TSampleFile& s = Session.State.MeasuredSample;
+    const TSampleFile& s = Session.State().MeasuredSample;
     const QJsonArray counts = o["counts"].toArray();
     ASSERT_EQ(FieldValue(s.Sample.Spectrum.Size), counts.size());
     for (qsizetype i = 0; i < counts.size(); ++i) {
@@ -296,7 +315,7 @@ TEST_P(RealEnergyDataCsv, ImportsTheSameCountsAndEnergies) {
     }
     const TCommandResult r = Session.ImportSpectrum(Write(EnergyDataCsv(counts, e, 17)), '.');
     ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
-    const TSampleFile& s = Session.State.MeasuredSample;
+    const TSampleFile& s = Session.State().MeasuredSample;
     ASSERT_EQ(FieldValue(s.Sample.Spectrum.Size), static_cast<int>(counts.size()));
     for (std::size_t i = 0; i < counts.size(); ++i) {
         ASSERT_EQ(FieldValue(s.Sample.Spectrum.Channel[i]), counts[i]) << i;

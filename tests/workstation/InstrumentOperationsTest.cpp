@@ -2,6 +2,7 @@
 // simulated instrument in the same process.
 #include "InstrumentFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 
 #include "core/SampleFiles.h"
 #include "instrument/SpecConfig.h"
@@ -71,15 +72,15 @@ class NoPortTest : public ::testing::TestWithParam<TNoPortCase> {};
 TEST_P(NoPortTest, ReportsItsMessageAndChangesNothing) {
     TBench bench;
     bench.Sim.SetHeld(true);
-    bench.Session.State.MeasuredSample = *MakeTestSample(8, 1);
-    const TSampleFile before = bench.Session.State.MeasuredSample;
+    OpenMeasured(bench.Session, *MakeTestSample(8, 1));
+    const TSampleFile before = bench.Session.State().MeasuredSample;
     const TCommandResult r = GetParam().Run(bench.Session);
     EXPECT_EQ(r.Status, ComStatus::PortNotAvailable);
     EXPECT_EQ(r.Messages.last(), GetParam().Message);
     EXPECT_EQ(bench.Sim.Codes(), "");
     EXPECT_FALSE(bench.Busy);
     EXPECT_EQ(bench.BusyCalls, 2);
-    EXPECT_EQ(std::memcmp(&before, &bench.Session.State.MeasuredSample, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &bench.Session.State().MeasuredSample, sizeof before), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,14 +133,14 @@ protected:
         for (const QString& fault : faults) {
             ASSERT_TRUE(Bench->Sim.AddFault(fault));
         }
-        TAnalysisState& s = Bench->Session.State;
-        s.DoubletResults.Valid = true;
-        s.TrapezoidResults.Valid = true;
-        s.BackgroundOrigin = QStringLiteral("bg.vtb");
-        s.MeasuredSample.CalibrationType = 1;
-        TextToComment(s.MeasuredSample, QStringLiteral("my comment"));
+        TSampleFile measured = *MakeTestSample(8, 1);
+        measured.CalibrationType = 1;
+        TextToComment(measured, QStringLiteral("my comment"));
+        OpenMeasured(Bench->Session, measured);
+        OpenBackgroundSample(Bench->Session, TSampleFile{}, QStringLiteral("bg.vtb"));
+        KeepValidSolverResults(Bench->Session);
     }
-    TAnalysisState& State() { return Bench->Session.State; }
+    const TAnalysisState& State() const { return Bench->Session.State(); }
 };
 
 TEST_F(ReadSampleTest, ReadsSampleAndConfigurationAndUpdatesTheWindow) {
@@ -232,11 +233,11 @@ TEST_P(PartialReadTest, KeepsThePreviousSamples) {
     memory.Config.Mode = c.BackgroundMode ? 1 : 0;
     TBench bench(memory);
     ASSERT_TRUE(bench.Sim.AddFault(QString::fromLatin1(c.Fault)));
-    TAnalysisState& s = bench.Session.State;
-    s.MeasuredSample = *MakeTestSample(64, 5, 300, 7);
-    s.MeasuredSample.CalibrationType = 1;
-    s.SampleOrigin = QStringLiteral("old.vtb");
-    s.DoubletResults.Valid = true;
+    TSampleFile measured = *MakeTestSample(64, 5, 300, 7);
+    measured.CalibrationType = 1;
+    OpenMeasured(bench.Session, measured, QStringLiteral("old.vtb"));
+    KeepValidSolverResults(bench.Session);
+    const TAnalysisState& s = bench.Session.State();
     const TAnalysisState before = s;
 
     const TCommandResult r = bench.Session.ReadCurrentSample(Port);
@@ -268,11 +269,11 @@ TEST(ReadBackgroundTest, ReadsStoredBackgroundAndNamesItsOrigin) {
     memory.Background.Sample.Parameter.SerialNumber = 777;
     memory.HasBackground = true;
     TBench bench(memory);
-    bench.Session.State.BackgroundOrigin = QStringLiteral("earlier.vtb");
+    OpenBackgroundSample(bench.Session, TSampleFile{}, QStringLiteral("earlier.vtb"));
     const TCommandResult r = bench.Session.ReadBackgroundSample(Port);
     EXPECT_EQ(r.Status, ComStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "21 24 5 6 7 10 12 20 11 13 22");
-    const TAnalysisState& s = bench.Session.State;
+    const TAnalysisState& s = bench.Session.State();
     EXPECT_EQ(Copy(s.BackgroundSample.Valid), 1);
     EXPECT_EQ(Copy(s.BackgroundSample.Sample.Parameter.SampleID), 55u);
     EXPECT_EQ(r.Messages, QStringList{"Done!"});
@@ -289,14 +290,13 @@ TEST(ReadBackgroundTest, FailuresChangeNothing) {
         if (fault[0] != 0) {
             ASSERT_TRUE(bench.Sim.AddFault(QString::fromLatin1(fault)));
         }
-        bench.Session.State.BackgroundSample = *MakeTestSample(16, 3);
-        bench.Session.State.BackgroundOrigin = QStringLiteral("bg.vtb");
-        const TSampleFile before = bench.Session.State.BackgroundSample;
+        OpenBackgroundSample(bench.Session, *MakeTestSample(16, 3), QStringLiteral("bg.vtb"));
+        const TSampleFile before = bench.Session.State().BackgroundSample;
         const TCommandResult r = bench.Session.ReadBackgroundSample(Port);
         EXPECT_EQ(r.Status, fault[0] ? ComStatus::TimeOut : ComStatus::MemoryFailed) << fault;
         EXPECT_EQ(r.Refresh, TRefresh::None);
-        EXPECT_EQ(std::memcmp(&before, &bench.Session.State.BackgroundSample, sizeof before), 0);
-        EXPECT_EQ(bench.Session.State.BackgroundOrigin, "bg.vtb");
+        EXPECT_EQ(std::memcmp(&before, &bench.Session.State().BackgroundSample, sizeof before), 0);
+        EXPECT_EQ(bench.Session.State().BackgroundOrigin, "bg.vtb");
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(DownloadTest, WritesOneFilePerStoredSampleAndShowsProgress) {
     EXPECT_EQ(Copy(read.Comment[0]), 0);
     EXPECT_EQ(Copy(read.Sample.Spectrum.Size), 4096);
     EXPECT_EQ(Copy(read.Sample.Spectrum.Channel[4095]), 4095.0f * 3 + 1);
-    EXPECT_EQ(Copy(bench.Session.State.MeasuredSample.Valid), 0); // the state is not touched
+    EXPECT_EQ(Copy(bench.Session.State().MeasuredSample.Valid), 0); // the state is not touched
 }
 
 TEST_F(DownloadTest, EmptyMemoryShowsAndHidesProgressAndEndsDownload) {
@@ -570,14 +570,14 @@ TEST_P(TransferTest, SendsTheMeasuredSamplesRecordAndReportsOneMessage) {
     const TTransferCase& c = GetParam();
     {
         TBench bench;
-        bench.Session.State.MeasuredSample = *MakeTestSample(8, 1);
+        OpenMeasured(bench.Session, *MakeTestSample(8, 1));
         const TCommandResult r = c.Run(bench.Session);
         EXPECT_EQ(r.Status, ComStatus::Ok);
         EXPECT_EQ(bench.Sim.Codes(), c.Codes);
         EXPECT_EQ(r.Messages, QStringList{"Done!"});
     }
     TBench failing;
-    failing.Session.State.MeasuredSample = *MakeTestSample(8, 1);
+    OpenMeasured(failing.Session, *MakeTestSample(8, 1));
     ASSERT_TRUE(failing.Sim.AddFault(QString::fromLatin1(c.FailingFault)));
     const TCommandResult r = c.Run(failing.Session);
     EXPECT_EQ(r.Status, ComStatus::TimeOut);

@@ -1,5 +1,6 @@
 // The solver commands and the clipped analysis setup of the workstation session.
 #include "SampleFixtures.h"
+#include "SessionFixtures.h"
 #include "TestHelpers.h"
 #include "workstation/Workstation.h"
 
@@ -21,22 +22,43 @@ TSampleFile PairSample(float level, double pairArea) {
     return s;
 }
 
-void SetOrigins(TAnalysisState& s, const QString& origin) {
-    s.EWCalOrigin = s.EfficiencyOrigin = s.PeakListOrigin = origin;
+// Keeps doublet results as an accepted solver run would, valid.
+void KeepValidDoublets(TWorkstation& session, float area1 = 0) {
+    TDoubletSolverResult solved;
+    solved.Results.Valid = true;
+    solved.Results.Result[1].Area = area1;
+    session.KeepDoubletResults(solved, true);
+}
+
+// The trapezoid selection of the lines `lines`, with the results of that
+// run kept (valid) or dismissed afterwards.
+void SelectTrapezoid(TWorkstation& session, std::initializer_list<int> lines, bool keep) {
+    TBoolArray selection{};
+    for (const int line : lines) {
+        selection[line] = true;
+    }
+    session.SolveTrapezoid(selection);
+    if (!keep) {
+        session.SolveTrapezoid(std::nullopt);
+    }
 }
 
 TEST(ClippedSetupTest, UseWithoutAClippedSetupChangesNothing) {
     for (const char* missing : {"all", "energy"}) {
         TWorkstation session;
-        TAnalysisState& s = session.State;
-        s.MeasuredSample = PairSample(10, 1000);
+        const TAnalysisState& s = session.State();
+        TSampleFile sample = PairSample(10, 1000);
         if (QString(missing) == "energy") {
-            SetOrigins(s, "first.vtb");
-            s.EWCalOrigin.clear(); // clipped while the origin was empty
+            // Efficiency and peak list from files, no energy calibration
+            // yet: clipped while its origin was empty.
+            const QString rcal = QDir(SessionFixtureDir()).filePath("first.rcal");
+            ASSERT_TRUE(session.SaveRCal(rcal).Ok());
+            ASSERT_TRUE(session.OpenRCal(rcal).Ok());
+            session.ReplacePeakList(sample.PeakList, "first.gpl");
             session.ClipAnalysisSetup();
-            SetOrigins(s, "now.vtb");
         }
-        s.MeasuredSample.Calibration.ECal.C1 = 2;
+        sample.Calibration.ECal.C1 = 2;
+        OpenMeasured(session, sample, "now.vtb");
         const TCommandResult r = session.UseClippedAnalysisSetup();
         EXPECT_EQ(r.Messages, QStringList{"Currently no analysis setup clipped!"});
         EXPECT_EQ(+s.MeasuredSample.Calibration.ECal.C1, 2.0f);
@@ -46,11 +68,10 @@ TEST(ClippedSetupTest, UseWithoutAClippedSetupChangesNothing) {
 
 TEST(ClippedSetupTest, ClipCopiesTheCurrentSetup) {
     TWorkstation session;
-    TAnalysisState& s = session.State;
-    s.MeasuredSample = PairSample(10, 1000);
-    SetOrigins(s, "first.vtb");
-    s.DoubletResults.Valid = true;
-    s.TrapezoidSelection[2] = true;
+    const TAnalysisState& s = session.State();
+    OpenMeasured(session, PairSample(10, 1000), "first.vtb");
+    KeepValidDoublets(session);
+    SelectTrapezoid(session, {2}, false);
     const TCommandResult r = session.ClipAnalysisSetup();
     EXPECT_EQ(s.PostAnalysis.EWCalOrigin, QString("first.vtb"));
     EXPECT_EQ(s.PostAnalysis.PeakList.Size, 3);
@@ -63,24 +84,20 @@ TEST(ClippedSetupTest, ClipCopiesTheCurrentSetup) {
 
 TEST(ClippedSetupTest, UseAppliesTheSetupAndReRunsTheClippedSolvers) {
     TWorkstation session;
-    TAnalysisState& s = session.State;
-    s.MeasuredSample = PairSample(10, 1000);
-    SetOrigins(s, "first.vtb");
-    s.DoubletResults.Valid = true;
-    s.TrapezoidResults.Valid = true;
-    s.TrapezoidSelection[2] = true; // only the single line at 600 keV
+    const TAnalysisState& s = session.State();
+    OpenMeasured(session, PairSample(10, 1000), "first.vtb");
+    KeepValidDoublets(session);
+    SelectTrapezoid(session, {2}, true); // only the single line at 600 keV
     session.ClipAnalysisSetup();
-    s.TrapezoidSelection[2] = false; // a later change does not reach the setup
-    s.TrapezoidSelection[0] = true;
+    SelectTrapezoid(session, {0}, true); // a later change does not reach the setup
 
     // Another sample, with its own calibration and a bigger pair.
     TSampleFile second = PairSample(10, 50000);
     second.Calibration.RCal.A0 = 0.1f;
     second.PeakList.Size = 1;
-    s.MeasuredSample = second;
-    SetOrigins(s, "second.vtb");
-    s.DoubletResults.Valid = false;
-    s.TrapezoidResults.Valid = false;
+    OpenMeasured(session, second, "second.vtb");
+    ASSERT_FALSE(s.DoubletResults.Valid);
+    ASSERT_FALSE(s.TrapezoidResults.Valid);
     const TCommandResult r = session.UseClippedAnalysisSetup();
     EXPECT_TRUE(r.Messages.isEmpty());
     EXPECT_EQ(+s.MeasuredSample.Calibration.RCal.A0, 0.05f);
@@ -99,19 +116,18 @@ TEST(ClippedSetupTest, UseAppliesTheSetupAndReRunsTheClippedSolvers) {
 
 TEST(ClippedSetupTest, UseKeepsResultsOfUnclippedSolversAndSkipsInvalidSamples) {
     TWorkstation session;
-    TAnalysisState& s = session.State;
-    s.MeasuredSample = PairSample(10, 1000);
-    SetOrigins(s, "first.vtb");
+    const TAnalysisState& s = session.State();
+    OpenMeasured(session, PairSample(10, 1000), "first.vtb");
     session.ClipAnalysisSetup(); // neither solver valid
-    s.DoubletResults.Valid = true;
-    s.DoubletResults.Result[1].Area = 123;
+    KeepValidDoublets(session, 123);
     EXPECT_EQ(session.UseClippedAnalysisSetup().Refresh, TRefresh::PeakSelection);
     EXPECT_TRUE(s.DoubletResults.Valid);
     EXPECT_EQ(s.DoubletResults.Result[1].Area, 123.0f);
     // No valid sample: the setup is taken over, nothing is analysed.
-    s.MeasuredSample.Valid = 0;
-    s.MeasuredSample.PeakList.Size = 0;
-    SetOrigins(s, "");
+    TSampleFile notValid = PairSample(10, 1000);
+    notValid.Valid = 0;
+    notValid.PeakList.Size = 0;
+    OpenMeasured(session, notValid, "other.vtb");
     EXPECT_EQ(session.UseClippedAnalysisSetup().Refresh, TRefresh::None);
     EXPECT_EQ(s.MeasuredSample.PeakList.Size, 3);
     EXPECT_EQ(s.PeakListOrigin, QString("first.vtb"));
@@ -119,14 +135,14 @@ TEST(ClippedSetupTest, UseKeepsResultsOfUnclippedSolversAndSkipsInvalidSamples) 
 
 TEST(SolverOperationsTest, SolversWorkOnThePreparedCopy) {
     TWorkstation session;
-    TAnalysisState& s = session.State;
+    const TAnalysisState& s = session.State();
     // Without a valid sample nothing runs.
     EXPECT_FALSE(session.SolveDoublets());
     EXPECT_EQ(session.SolveTrapezoid(TBoolArray{}).Status, CommandNotRun);
 
-    s.MeasuredSample = PairSample(10, 20000);
-    s.BackgroundSample = PairSample(10, 0); // flat 10 counts, same counting time
-    session.BackgroundSubtraction = true;
+    OpenMeasured(session, PairSample(10, 20000));
+    OpenBackgroundSample(session, PairSample(10, 0)); // flat 10 counts, same counting time
+    session.SetBackgroundSubtraction(true);
     const std::optional<TDoubletSolverResult> solved = session.SolveDoublets();
     ASSERT_TRUE(solved);
     EXPECT_FALSE(s.DoubletResults.Valid);                             // solving alone keeps nothing
@@ -155,13 +171,14 @@ TEST(SolverOperationsTest, SolversWorkOnThePreparedCopy) {
 
 TEST(SolverOperationsTest, NoDoubletsIsReportedAsAMessage) {
     TWorkstation session;
-    session.State.MeasuredSample = PairSample(10, 1000);
-    session.State.MeasuredSample.PeakList.Peak[1].Energy = 900; // no pair left
+    TSampleFile sample = PairSample(10, 1000);
+    sample.PeakList.Peak[1].Energy = 900; // no pair left
+    OpenMeasured(session, sample);
     const std::optional<TDoubletSolverResult> solved = session.SolveDoublets();
     ASSERT_TRUE(solved);
     const TCommandResult r = session.KeepDoubletResults(*solved, true);
     EXPECT_EQ(r.Messages, QStringList{"No doublets identified"});
-    EXPECT_FALSE(session.State.DoubletResults.Valid);
+    EXPECT_FALSE(session.State().DoubletResults.Valid);
 }
 
 } // namespace

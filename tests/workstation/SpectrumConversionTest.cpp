@@ -150,11 +150,9 @@ TEST_P(SpectrumConversion, ReadsBackAsTheSourceRead) {
 #endif
     } else {
         TWorkstation session;
-        QString error;
-        ASSERT_TRUE(ReadSampleFile(
-            QDir(QStringLiteral(ZK_EXAMPLES_DIR)).filePath(QString::fromStdString(c.ExampleFile)),
-            session.State.MeasuredSample, error))
-            << error.toStdString();
+        const TCommandResult opened = session.OpenSample(
+            QDir(QStringLiteral(ZK_EXAMPLES_DIR)).filePath(QString::fromStdString(c.ExampleFile)));
+        ASSERT_TRUE(opened.Ok()) << opened.MessageText().toStdString();
         source = Dir.filePath(QStringLiteral("source") + QLatin1String(Extension(c.SourceFormat)));
         const TCommandResult r = session.ExportSpectrumAs(source, '.', c.SourceFormat);
         ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();

@@ -2,6 +2,7 @@
 // through "Import" to the same counts, live time, energies and start.
 #include "PackedField.h"
 #include "SampleFixtures.h"
+#include "SessionFixtures.h"
 
 #include "core/SpectrumExportFiles.h"
 #include "workstation/Workstation.h"
@@ -64,16 +65,17 @@ TEST_P(SpectrumExportRoundTrip, ImportGivesTheSameCountsLiveTimeAndEnergies) {
     const auto original = MeasuredSample(c.Size, c.ECal);
 
     TWorkstation writer;
-    writer.State.MeasuredSample = *original;
+    OpenMeasured(writer, *original);
     ASSERT_TRUE(writer.ExportSpectrumAs(path, '.', c.Format).Ok());
 
     // Imported into a sample of the same detector, as a laboratory does.
     TWorkstation reader;
-    reader.State.MeasuredSample = *original;
-    reader.State.MeasuredSample.Calibration.ECal = {5, 2, 0, 0};
+    TSampleFile sameDetector = *original;
+    sameDetector.Calibration.ECal = {5, 2, 0, 0};
+    OpenMeasured(reader, sameDetector);
     const TCommandResult result = reader.ImportSpectrum(path, '.');
     ASSERT_TRUE(result.Ok()) << result.MessageText().toStdString();
-    const TSampleFile& back = reader.State.MeasuredSample;
+    const TSampleFile& back = reader.State().MeasuredSample;
     ASSERT_EQ(FieldValue(back.Sample.Spectrum.Size), c.Size);
     for (int i = 0; i < c.Size; ++i) {
         ASSERT_EQ(FieldValue(back.Sample.Spectrum.Channel[i]),
@@ -121,7 +123,7 @@ TEST(SpectrumExport, SpaIsWrittenExactlyAsBefore) {
     QTemporaryDir dir;
     const auto sample = MeasuredSample(1024, {0.5f, 0.34f, 1e-6f, 0});
     TWorkstation session;
-    session.State.MeasuredSample = *sample;
+    OpenMeasured(session, *sample);
     const QString plain = dir.filePath(QStringLiteral("a.SPA"));
     const QString chosen = dir.filePath(QStringLiteral("b.SPA"));
     ASSERT_TRUE(session.ExportSpectrum(plain, '.').Ok());
@@ -146,7 +148,7 @@ TEST(SpectrumExport, CalibrationThatCannotBeInvertedIsLeftOut) {
     // Channel falls with energy: no energy of the channel exists.
     QTemporaryDir dir;
     TWorkstation session;
-    session.State.MeasuredSample = *MeasuredSample(512, {100, -1, 0, 0});
+    OpenMeasured(session, *MeasuredSample(512, {100, -1, 0, 0}));
     const QString path = dir.filePath(QStringLiteral("x.spe"));
     const TCommandResult r = session.ExportSpectrumAs(path, '.', TExportFormat::Spe);
     ASSERT_TRUE(r.Ok());
@@ -163,7 +165,7 @@ TEST(SpectrumExport, CalibrationTheCubicCannotFollowIsWrittenAndNamed) {
     // is a square root, which no cubic follows to a tenth of a channel.
     QTemporaryDir dir;
     TWorkstation session;
-    session.State.MeasuredSample = *MeasuredSample(4096, {0, 0.05f, 6e-4f, 0});
+    OpenMeasured(session, *MeasuredSample(4096, {0, 0.05f, 6e-4f, 0}));
     const QString path = dir.filePath(QStringLiteral("x.spe"));
     const TCommandResult r = session.ExportSpectrumAs(path, '.', TExportFormat::Spe);
     ASSERT_TRUE(r.Ok());
@@ -177,7 +179,7 @@ TEST(SpectrumExport, CalibrationTheCubicCannotFollowIsWrittenAndNamed) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("<EnergyBoundaryValues"));
     // A sound calibration is written without a word.
-    session.State.MeasuredSample = *MeasuredSample(4096, {2, 1.3f, 2e-5f, 0});
+    OpenMeasured(session, *MeasuredSample(4096, {2, 1.3f, 2e-5f, 0}));
     EXPECT_TRUE(session.ExportSpectrumAs(path, '.', TExportFormat::Spe).Messages.isEmpty());
 }
 
@@ -214,7 +216,7 @@ TEST_P(N42EnergyEdges, ImportGivesBackTheSamplesEnergies) {
     const QString path = dir.filePath(QStringLiteral("out.n42"));
     const auto original = MeasuredSample(c.Size, c.ECal);
     TWorkstation writer;
-    writer.State.MeasuredSample = *original;
+    OpenMeasured(writer, *original);
     const TCommandResult written = writer.ExportSpectrumAs(path, '.', TExportFormat::N42);
     ASSERT_TRUE(written.Ok());
     EXPECT_TRUE(written.Messages.isEmpty()) << written.MessageText().toStdString();
@@ -226,7 +228,7 @@ TEST_P(N42EnergyEdges, ImportGivesBackTheSamplesEnergies) {
     const TCommandResult result = reader.ImportSpectrum(path, '.');
     ASSERT_TRUE(result.Ok()) << result.MessageText().toStdString();
     EXPECT_TRUE(result.Messages.isEmpty()) << result.MessageText().toStdString();
-    const TSampleFile& back = reader.State.MeasuredSample;
+    const TSampleFile& back = reader.State().MeasuredSample;
     for (const int channel : {0, 100, 500, c.Size - 1}) {
         EXPECT_NEAR(EnergyOf(back, channel), EnergyOf(*original, channel), 0.001)
             << "channel " << channel;

@@ -1,5 +1,6 @@
 // "Sample" -> "Import" and "Export" as operations of the workstation session.
 #include "SampleFixtures.h"
+#include "SessionFixtures.h"
 #include "TestHelpers.h"
 
 #include "analysis/CalibrationFunctions.h"
@@ -68,13 +69,12 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         // A sample of its own before the import: its peak list, results,
         // comment and calibration show what the import keeps.
-        Session.State.MeasuredSample = *MakeTestSample(1024, 5);
-        TextToComment(Session.State.MeasuredSample, "kept");
-        Session.State.MeasuredSample.CalibrationType = 0;
-        Session.State.DoubletResults.Valid = true;
-        Session.State.TrapezoidResults.Valid = true;
-        Session.State.SampleOrigin = "soil.vtb";
-        Session.State.PeakListOrigin = "list.gpl";
+        TSampleFile sample = *MakeTestSample(1024, 5);
+        TextToComment(sample, "kept");
+        sample.CalibrationType = 0;
+        OpenMeasured(Session, sample, "soil.vtb");
+        Session.ReplacePeakList(sample.PeakList, "list.gpl");
+        KeepValidSolverResults(Session);
     }
 
     QString Write(const QString& name, const std::string& text) {
@@ -111,7 +111,7 @@ class ImportTest : public TextFileOperations, public ::testing::WithParamInterfa
 
 TEST_P(ImportTest, MakesTheFileTheMeasuredSample) {
     const ImportCase& c = GetParam();
-    const TSampleFile before = Session.State.MeasuredSample;
+    const TSampleFile before = Session.State().MeasuredSample;
     const QString path = Write("spectrum.txt", c.Text);
     const TCommandResult r = Session.ImportSpectrum(path, Sep);
     ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
@@ -121,7 +121,7 @@ TEST_P(ImportTest, MakesTheFileTheMeasuredSample) {
     EXPECT_FALSE(r.Comment.has_value());
     EXPECT_EQ(r.Refresh, TRefresh::Analysis);
 
-    const TAnalysisState& st = Session.State;
+    const TAnalysisState& st = Session.State();
     const TSampleFile& s = st.MeasuredSample;
     EXPECT_EQ(+s.Valid, 1);
     EXPECT_EQ(+s.Sample.Spectrum.Size, c.Size);
@@ -209,7 +209,7 @@ class RefusalTest : public TextFileOperations, public ::testing::WithParamInterf
 
 TEST_P(RefusalTest, ChangesNothing) {
     const RefusalCase& c = GetParam();
-    const auto before = std::make_unique<TSampleFile>(Session.State.MeasuredSample);
+    const auto before = std::make_unique<TSampleFile>(Session.State().MeasuredSample);
     const QString path = Write("bad.txt", c.Text);
     TTextSpectrum read;
     const TCommandResult r = Session.ImportSpectrum(path, Sep, &read);
@@ -221,9 +221,9 @@ TEST_P(RefusalTest, ChangesNothing) {
     }
     EXPECT_FALSE(r.Caption.has_value());
     EXPECT_EQ(r.Refresh, TRefresh::None);
-    EXPECT_EQ(std::memcmp(before.get(), &Session.State.MeasuredSample, sizeof(TSampleFile)), 0);
-    EXPECT_TRUE(Session.State.DoubletResults.Valid);
-    EXPECT_TRUE(Session.State.EWCalOrigin.isEmpty());
+    EXPECT_EQ(std::memcmp(before.get(), &Session.State().MeasuredSample, sizeof(TSampleFile)), 0);
+    EXPECT_TRUE(Session.State().DoubletResults.Valid);
+    EXPECT_EQ(Session.State().EWCalOrigin, "soil.vtb");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,12 +253,12 @@ TEST_F(TextFileOperations, ImportHandsBackWhatWasRead) {
 // --- Export -----------------------------------------------------------------------
 
 TEST_F(TextFileOperations, ExportWritesTheSpaFile) {
-    TSampleFile& s = Session.State.MeasuredSample;
-    s = FlatSample(3);
+    TSampleFile s = FlatSample(3);
     SetChannels(s, [](int i) { return 2.5 + i; });
     SetCalibration(s, ChannelIsKeV);
     s.Sample.Parameter.Weight = 0.5f;
     TextToComment(s, "x");
+    OpenMeasured(Session, s);
     const QString path = Dir.filePath("out.SPA");
     const TCommandResult r = Session.ExportSpectrum(path, Sep);
     ASSERT_TRUE(r.Ok()) << r.MessageText().toStdString();
@@ -270,7 +270,9 @@ TEST_F(TextFileOperations, ExportWritesTheSpaFile) {
 }
 
 TEST_F(TextFileOperations, ExportOfACalibrationWithoutSlopeLeavesTheEnergiesOut) {
-    SetCalibration(Session.State.MeasuredSample, {5, 0, 0, 0});
+    TSampleFile s = Session.State().MeasuredSample;
+    SetCalibration(s, {5, 0, 0, 0});
+    OpenMeasured(Session, s);
     const QString path = Dir.filePath("out.SPA");
     ASSERT_TRUE(Session.ExportSpectrum(path, Sep).Ok());
     EXPECT_TRUE(ReadBack(path).contains("\r\nE_min\t0\r\nE_max\t\r\nSAMPLE\t5\r\n"));
@@ -278,17 +280,20 @@ TEST_F(TextFileOperations, ExportOfACalibrationWithoutSlopeLeavesTheEnergiesOut)
 
 TEST_F(TextFileOperations, ExportWritesNothingForASampleThatCannotBeExported) {
     const QString path = Dir.filePath("out.SPA");
-    Session.State.MeasuredSample.Valid = 0;
+    TSampleFile s = Session.State().MeasuredSample;
+    s.Valid = 0;
+    OpenMeasured(Session, s);
     EXPECT_EQ(Session.ExportSpectrum(path, Sep).Status, CommandNotRun);
     EXPECT_FALSE(QFile::exists(path));
 
-    Session.State.MeasuredSample.Valid = 1;
-    Session.State.MeasuredSample.Sample.Spectrum.Size = 4097;
-    const TCommandResult r = Session.ExportSpectrum(path, Sep);
-    EXPECT_EQ(r.Status, CommandFailed);
-    EXPECT_EQ(r.MessageText(), "The sample's spectrum size 4097 exceeds the 4096 channels a sample "
-                               "holds; nothing was exported.");
-    EXPECT_FALSE(QFile::exists(path));
+    // No file opens with such a size; the rule still holds for the record.
+    s.Valid = 1;
+    s.Sample.Spectrum.Size = 4097;
+    const std::optional<TCommandResult> r = ExportRefusal(s);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->Status, CommandFailed);
+    EXPECT_EQ(r->MessageText(), "The sample's spectrum size 4097 exceeds the 4096 channels a "
+                                "sample holds; nothing was exported.");
 }
 
 TEST_F(TextFileOperations, FailedExportNamesTheFileAndKeepsTheOldOne) {
@@ -304,17 +309,17 @@ TEST_F(TextFileOperations, FailedExportNamesTheFileAndKeepsTheOldOne) {
 // An exported sample whose channel 0 lies at 100 keV reads back with 100 keV
 // at channel 0: the imported calibration maps E_min to channel 0.
 TEST_F(TextFileOperations, ExportedSampleImportsWithItsEnergyAtChannelZero) {
-    TSampleFile& s = Session.State.MeasuredSample;
-    s = FlatSample(1024);
+    TSampleFile s = FlatSample(1024);
     SetChannels(s, [](int i) { return 7 * i; });
     SetCalibration(s, {-100.0f / 1.5f, 1 / 1.5f, 0, 0}); // channel = (E - 100) / 1.5
     s.Sample.Parameter.SampleID = 42;
+    OpenMeasured(Session, s);
     const QString path = Dir.filePath("e100.SPA");
     ASSERT_TRUE(Session.ExportSpectrum(path, Sep).Ok());
     ASSERT_TRUE(ReadBack(path).contains("\r\nE_min\t100\r\n"));
 
     ASSERT_TRUE(Session.ImportSpectrum(path, Sep).Ok());
-    const TSampleFile& back = Session.State.MeasuredSample;
+    const TSampleFile& back = Session.State().MeasuredSample;
     EXPECT_EQ(+back.Sample.Spectrum.Size, 1024);
     EXPECT_EQ(+back.Sample.Parameter.SampleInterval, 42u); // line 9: the sample ID
     EXPECT_EQ(+back.Sample.Spectrum.Channel[0], 0);

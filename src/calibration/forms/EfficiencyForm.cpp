@@ -95,18 +95,17 @@ void TEfficiencyForm::createControls() {
 }
 
 bool TEfficiencyForm::GetEfficiencyCurveFromSpectrum(TSampleFile& sample) {
-    Cal.Open(sample);
-    QString answer; // the three prompts share one answer text
-    if (Cal.IntervalMissing()) {
-        Ask(TEfficiencyCalibrator::IntervalPrompt(), answer);
-        ShowMessages({Cal.AnswerInterval(answer)});
-    }
-    if (Cal.WeightMissing()) {
-        Ask(TEfficiencyCalibrator::WeightPrompt(), answer);
-        ShowMessages({Cal.AnswerWeight(answer)});
-    }
-    Ask(TEfficiencyCalibrator::ActivityPrompt(), answer);
-    ShowMessages({Cal.AnswerActivity(answer)});
+    Cal.OpenAsking(
+        sample,
+        [this](TEfficiencyQuestion, const TInputPromptText& prompt,
+               const QString& shown) -> std::optional<QString> {
+            QString value = shown;
+            if (Prompt.InputText(prompt.Caption, prompt.Label, value)) {
+                return value;
+            }
+            return std::nullopt;
+        },
+        [this](const QString& warning) { ShowMessages({warning}); });
     FillPointGrid();
     ShowCoefficients();
     CursorInfoEdit->clear();
@@ -116,13 +115,6 @@ bool TEfficiencyForm::GetEfficiencyCurveFromSpectrum(TSampleFile& sample) {
     }
     Cal.ApplyTo(sample);
     return true;
-}
-
-void TEfficiencyForm::Ask(const TInputPromptText& prompt, QString& answer) {
-    QString value = answer;
-    if (Prompt.InputText(prompt.Caption, prompt.Label, value)) {
-        answer = value;
-    }
 }
 
 void TEfficiencyForm::ShowMessages(const QStringList& messages) {

@@ -48,9 +48,6 @@ private slots:
 
 private:
     void createControls();
-    // Asks one of the opening prompts with the shared answer text; a cancel
-    // keeps the text shown.
-    void Ask(const TInputPromptText& prompt, QString& answer);
     void ShowMessages(const QStringList& messages);
     void CoefficientEditChange(TCoefficientEdit edit);
     // The controls from the calibrator: the grid, the edit texts, the curve.

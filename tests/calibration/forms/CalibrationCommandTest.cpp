@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "core/sample_types.h"
 #include "ui/PaekAnalyserForm.h"
@@ -31,11 +32,8 @@ void LoadMeasured(TWorkstation& w) {
     s.CalibrationType = 1;
     AddPeak(s, "Cs137", 662, 85);
     AddPeak(s, "K40", 1461, 10.7f);
-    w.State.MeasuredSample = s;
-    w.State.EWCalOrigin = "soil.vtb";
-    w.State.SampleOrigin = "soil.vtb";
-    w.State.DoubletResults.Valid = true;
-    w.State.TrapezoidResults.Valid = true;
+    OpenMeasured(w, s);
+    KeepValidSolverResults(w);
 }
 
 // The calibration tool as a script: checks the sample it is shown, and on
@@ -84,7 +82,7 @@ private slots:
         QFETCH(bool, confirmed);
         TWorkstation w;
         LoadMeasured(w);
-        const TSampleFile before = w.State.MeasuredSample;
+        const TSampleFile before = w.State().MeasuredSample;
         std::optional<TSampleFile> result;
         if (confirmed) {
             result = before;
@@ -97,17 +95,17 @@ private slots:
         QVERIFY(r.Ok());
         QVERIFY(r.Messages.isEmpty());
         QCOMPARE(r.Refresh, TRefresh::PeakSelection);
-        QCOMPARE(w.State.EWCalOrigin, QString("edited by user"));
-        QCOMPARE(w.State.SampleOrigin, QString("soil.vtb"));
-        QVERIFY(!w.State.DoubletResults.Valid);
-        QVERIFY(!w.State.TrapezoidResults.Valid);
+        QCOMPARE(w.State().EWCalOrigin, QString("edited by user"));
+        QCOMPARE(w.State().SampleOrigin, QString("soil.vtb"));
+        QVERIFY(!w.State().DoubletResults.Valid);
+        QVERIFY(!w.State().TrapezoidResults.Valid);
         TSampleFile expected = before;
         if (confirmed) {
             expected.Calibration.ECal = ToolCalibration;
             expected.Calibration.WCal = ToolWidth;
             expected.CalibrationType = 0;
         }
-        QVERIFY(SameBytes(w.State.MeasuredSample, expected));
+        QVERIFY(SameBytes(w.State().MeasuredSample, expected));
     }
 
     // The handler shows the tool a copy of the measured sample, whatever

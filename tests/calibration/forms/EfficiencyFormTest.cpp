@@ -7,6 +7,7 @@
 #include "PackedField.h"
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 #include "plots/EfficiencyPlots.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/ProgramStart.h"
@@ -397,10 +398,8 @@ private slots:
         auto w = CreateProgramWindows(prompt);
         prompt.Messages.clear();
         TWorkstation& session = w->Main->Workstation();
-        session.State.MeasuredSample = ReferenceSample();
-        session.State.EfficiencyOrigin = "soil.vtb";
-        session.State.DoubletResults.Valid = true;
-        session.State.TrapezoidResults.Valid = true;
+        OpenMeasured(session, ReferenceSample());
+        KeepValidSolverResults(session);
         QAction* calibrate = w->Main->MenuAction({"Calibration", "Efficiency", "Calibrate"});
         QVERIFY(calibrate && calibrate->isEnabled());
         prompt.Inputs.push_back("500");

@@ -2,6 +2,7 @@
 // and CSV, and the chosen name's extension decides what is written.
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 #include "core/SpectrumExportFiles.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/QtPrompt.h"
@@ -69,7 +70,7 @@ private slots:
         TPaekAnalyserForm form(prompt);
         TSampleFile sample = FlatSample(256, 5);
         SetCalibration(sample, ChannelIsKeV);
-        form.State().MeasuredSample = sample;
+        OpenMeasured(form.Workstation(), sample);
         const QString path = dir.filePath(name);
         prompt.FileNames = {path};
         form.MenuAction({"Sample", "Export"})->trigger();

@@ -1,5 +1,6 @@
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 #include "core/SampleFiles.h"
 #include "library/PeakListEditor.h"
 #include "ui/PaekAnalyserForm.h"
@@ -159,8 +160,8 @@ private slots:
     void backgroundSubtractionMessages() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
-        form.State().MeasuredSample = PeakSample(1024);
-        form.State().BackgroundSample = PeakSample(512);
+        OpenMeasured(form.Workstation(), PeakSample(1024));
+        OpenBackgroundSample(form.Workstation(), PeakSample(512));
         form.BackgroundSubtractionCheckBox->click();
         QCOMPARE(prompt.Messages, QStringList{"Background spectrum size does not fit with "
                                               "sample, subtraction not possible"});
@@ -168,8 +169,9 @@ private slots:
         form.BackgroundSubtractionCheckBox->click();
         QCOMPARE(prompt.Messages.size(), 1); // unchecking says nothing
 
-        form.State().BackgroundSample = PeakSample(1024);
-        form.State().BackgroundSample.Calibration.ECal.C0 = 2;
+        TSampleFile shifted = PeakSample(1024);
+        shifted.Calibration.ECal.C0 = 2;
+        OpenBackgroundSample(form.Workstation(), shifted);
         form.BackgroundSubtractionCheckBox->click();
         QCOMPARE(prompt.Messages.last(),
                  QString("Energy calibration of sample and background does not fit!"));
@@ -178,8 +180,8 @@ private slots:
     void useAsBackgroundCopiesTheWholeRecord() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
-        form.State().BackgroundSample = PeakSample(1024);
-        form.State().SampleOrigin = "a.vtb";
+        OpenBackgroundSample(form.Workstation(), PeakSample(1024));
+        OpenMeasured(form.Workstation(), TSampleFile{}, "a.vtb");
         form.MenuAction({"Sample", "Use as background"})->trigger();
         QCOMPARE(form.State().BackgroundSample.Valid, std::uint8_t(0));
         QCOMPARE(form.State().BackgroundOrigin, QString("a.vtb"));
@@ -220,7 +222,7 @@ private slots:
     void failedSaveShowsTheErrorAndKeepsTheCaption() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
-        form.State().MeasuredSample = PeakSample(1024);
+        OpenMeasured(form.Workstation(), PeakSample(1024));
         prompt.FileNames = {dir.filePath("missing/x.vtb")};
         form.SaveClick();
         QCOMPARE(form.windowTitle(), QString("Zel Korda Works 2.0.4"));
@@ -243,9 +245,8 @@ private slots:
         for (bool confirm : {false, true}) {
             ScriptedPrompt prompt;
             TPaekAnalyserForm form(prompt);
-            form.State().MeasuredSample = PeakSample(1024);
-            form.State().PeakListOrigin = "sample.vtb";
-            form.State().DoubletResults.Valid = true;
+            OpenMeasured(form.Workstation(), PeakSample(1024), "sample.vtb");
+            KeepValidSolverResults(form.Workstation());
             TEditor editor;
             editor.Confirm = confirm;
             form.PeakListClick(editor);
@@ -259,7 +260,7 @@ private slots:
     void clippingAsksFirst() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
-        form.State().PeakListOrigin = "a.vtb";
+        OpenMeasured(form.Workstation(), TSampleFile{}, "a.vtb");
         prompt.Confirmations = {false, true};
         form.DefineAnalysisClick();
         QVERIFY(form.State().PostAnalysis.PeakListOrigin.isEmpty());

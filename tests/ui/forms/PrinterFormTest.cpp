@@ -2,6 +2,7 @@
 #include "ModalScript.h"
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
+#include "SessionFixtures.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
 #include "ui/PaekAnalyserForm.h"
@@ -320,7 +321,7 @@ private slots:
         // A background of a quarter of the flat level, same size and offset.
         TSampleFile background = FlatSample(1024, 25);
         SetMeasurement(background, 3600, 1);
-        main.State().BackgroundSample = background;
+        OpenBackgroundSample(main.Workstation(), background);
         main.BackgroundSubtractionCheckBox->click();
         QVERIFY(main.Workstation().BackgroundSubtraction);
         main.AnalyseSample();
@@ -356,17 +357,17 @@ private slots:
         ScriptedPrompt prompt;
         TPaekAnalyserForm main(prompt);
         TPrinterForm printer(prompt);
-        main.State().MeasuredSample = PrintSample();
+        OpenMeasured(main.Workstation(), PrintSample());
         TSampleFile background = FlatSample(512, 25);
         SetMeasurement(background, 3600, 1);
-        main.State().BackgroundSample = background;
-        main.Workstation().BackgroundSubtraction = true;
+        OpenBackgroundSample(main.Workstation(), background);
+        main.Workstation().SetBackgroundSubtraction(true);
         TPrintJob handed;
         ActInModal(printer, [&] { handed = printer.Job(); });
         main.PrintprotocolClick(printer);
         QVERIFY(!handed.BackgroundSubtracted);
         QCOMPARE(Count0(handed.SampleFile), Count0(PrintSample()));
-        QCOMPARE(handed.ProtocolName, QString("Zel Korda Works 2.0.4"));
+        QCOMPARE(handed.ProtocolName, QString("soil.vtb")); // the file it was opened from
     }
 };
 
