@@ -155,13 +155,9 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"),
                                  QStringLiteral("The sample files, one or more."),
                                  QStringLiteral("SAMPLE.vtb..."));
-    const int parsed = ParseArguments(parser, command, args, out, err);
-    if (parsed >= 0) {
-        return parsed;
-    }
     TAnalysisOptions options;
     if (const int code =
-            ReadDecimalPoint(parser, command, decimalPoint, options.DecimalSeparator, err);
+            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err);
         code >= 0) {
         return code;
     }

@@ -222,12 +222,8 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
         QStringLiteral("energy"),
         QStringLiteral("The calibration to make (energy and peak width)."));
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample file."));
-    const int parsed = ParseArguments(parser, command, args, out, err);
-    if (parsed >= 0) {
-        return parsed;
-    }
     char separator = '.';
-    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
+    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
         code >= 0) {
         return code;
     }

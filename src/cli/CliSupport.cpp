@@ -147,14 +147,20 @@ int ReadOneFile(const QCommandLineParser& parser, const QString& command, const 
 int ParseOneFileCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
                         const QCommandLineOption& decimalPoint, const QString& kind,
                         char& separator, QString& file, QTextStream& out, QTextStream& err) {
-    if (const int parsed = ParseArguments(parser, command, args, out, err); parsed >= 0) {
-        return parsed;
-    }
-    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
+    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
         code >= 0) {
         return code;
     }
     return ReadOneFile(parser, command, kind, file, err);
+}
+
+int ParseCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
+                 const QCommandLineOption& decimalPoint, char& separator, QTextStream& out,
+                 QTextStream& err) {
+    if (const int parsed = ParseArguments(parser, command, args, out, err); parsed >= 0) {
+        return parsed;
+    }
+    return ReadDecimalPoint(parser, command, decimalPoint, separator, err);
 }
 
 QJsonValue SingleValue(float v) {

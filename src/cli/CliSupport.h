@@ -52,13 +52,19 @@ QCommandLineOption MakeDecimalPointOption();
 int ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
                      const QCommandLineOption& option, char& separator, QTextStream& err);
 
+// The prologue of every command with --decimal-point: ParseArguments, then
+// ReadDecimalPoint. -1 to go on with `separator` set, or the exit code of the
+// step that ended it.
+int ParseCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
+                 const QCommandLineOption& decimalPoint, char& separator, QTextStream& out,
+                 QTextStream& err);
+
 // Exactly one positional argument, the `kind` of file ("sample file"): -1 to
 // go on with `file` set, or ExitCode::Usage after reporting none or several.
 int ReadOneFile(const QCommandLineParser& parser, const QString& command, const QString& kind,
                 QString& file, QTextStream& err);
 
-// The three steps of a command on one file with --decimal-point:
-// ParseArguments, ReadDecimalPoint and ReadOneFile. -1 to go on with
+// The prologue of a command on one file: ParseCommand, then ReadOneFile. -1 to go on with
 // `separator` and `file` set, or the exit code of the step that ended it.
 int ParseOneFileCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
                         const QCommandLineOption& decimalPoint, const QString& kind,

@@ -67,13 +67,9 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
                        json, decimalPoint});
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"),
                                  QStringLiteral("The measurement of the reference source."));
-    const int parsed = ParseArguments(parser, command, args, out, err);
-    if (parsed >= 0) {
-        return parsed;
-    }
     TAnalysisOptions options;
     if (const int code =
-            ReadDecimalPoint(parser, command, decimalPoint, options.DecimalSeparator, err);
+            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err);
         code >= 0) {
         return code;
     }

@@ -46,12 +46,8 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
                        resolution, page, decimalPoint});
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample files."),
                                  QStringLiteral("SAMPLE.vtb..."));
-    const int parsed = ParseArguments(parser, command, args, out, err);
-    if (parsed >= 0) {
-        return parsed;
-    }
     char separator = '.';
-    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
+    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
         code >= 0) {
         return code;
     }

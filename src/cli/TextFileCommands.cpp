@@ -207,11 +207,8 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
                                  QStringLiteral("The spectrum file to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"),
                                  QStringLiteral("The spectrum file to write."));
-    if (const int code = ParseArguments(parser, command, args, out, err); code >= 0) {
-        return code;
-    }
     char separator = '.';
-    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
+    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
         code >= 0) {
         return code;
     }
