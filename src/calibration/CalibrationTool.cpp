@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/NumberFormat.h"
 #include "core/Single.h"
+#include "library/NuclideLibrary.h"
 
 #include <QCoreApplication>
 
@@ -74,22 +75,10 @@ int TermsFor(TRegression r, int points) {
     return r == SvsCh || r == SvsE ? std::min(terms, 3) : terms;
 }
 
-// One field of a library line: the text before the next tab, or the whole
-// remaining text when no tab is left (it then serves again for later fields).
-QString NextField(QString& rest) {
-    const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
-    if (tab < 0) {
-        return rest;
-    }
-    QString field = rest.left(tab);
-    rest.remove(0, tab + 1);
-    return field;
-}
-
 // A library number rounded, or -1 when the field is not a number.
-std::int32_t LibraryNumber(const QString& field, char separator) {
+std::int32_t LibraryNumber(std::string_view field, char separator) {
     double value = 0;
-    if (!TryParseNumber(field.toStdString(), separator, value)) {
+    if (!TryParseNumber(AnsiToText(field).toStdString(), separator, value)) {
         return -1;
     }
     return ToInt32(value);
@@ -290,7 +279,7 @@ void TCalibrationTool::TakeLibraryText(const QByteArray& text) {
         while (end < size && data[end] != '\n' && data[end] != '\r') {
             ++end;
         }
-        QString rest = AnsiToText(std::string_view(data + start, end - start));
+        std::string_view rest(data + start, static_cast<std::size_t>(end - start));
         start = end;
         if (start < size && data[start] == '\r') {
             ++start;
@@ -299,9 +288,11 @@ void TCalibrationTool::TakeLibraryText(const QByteArray& text) {
             ++start;
         }
         TNuclide n;
-        n.Name = NextField(rest).left(5);
-        n.Energy = LibraryNumber(NextField(rest), DecimalSeparator);
-        n.Probability = LibraryNumber(NextField(rest), DecimalSeparator);
+        // The tool's own rules: a line without tabs gives its whole text to
+        // every field, numbers are rounded to whole numbers.
+        n.Name = AnsiToText(NextLibraryField(rest)).left(5);
+        n.Energy = LibraryNumber(NextLibraryField(rest), DecimalSeparator);
+        n.Probability = LibraryNumber(NextLibraryField(rest), DecimalSeparator);
         if (n.Energy == -1 || n.Probability == -1 || n.Name.isEmpty()) {
             continue;
         }

@@ -9,40 +9,34 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Splits off the next tab-separated field. When no tab is left the field is
-// the whole remaining text and `rest` stays as it is.
-std::string_view NextField(std::string_view& rest, bool& hadTab) {
+std::string_view NextLibraryField(std::string_view& rest, bool* hadTab) {
     const std::size_t tab = rest.find('\t');
+    if (hadTab != nullptr) {
+        *hadTab = tab != std::string_view::npos;
+    }
     if (tab == std::string_view::npos) {
-        hadTab = false;
         return rest;
     }
-    hadTab = true;
     std::string_view field = rest.substr(0, tab);
     rest.remove_prefix(tab + 1);
     return field;
 }
 
-} // namespace
-
 bool ParseLibraryLine(std::string_view line, char decimalSeparator, TPeakEntry& entry) {
     std::string_view rest = line;
     bool tabAfterName = false, tabAfterEnergy = false, tabAfterProbability = false;
-    const std::string_view nameField = NextField(rest, tabAfterName);
+    const std::string_view nameField = NextLibraryField(rest, &tabAfterName);
     if (!tabAfterName) {
         return false; // a name alone
     }
-    const std::string_view energyField = NextField(rest, tabAfterEnergy);
+    const std::string_view energyField = NextLibraryField(rest, &tabAfterEnergy);
     if (!tabAfterEnergy) {
         return false; // name and energy only: no probability of its own
     }
-    const std::string_view probabilityField = NextField(rest, tabAfterProbability);
+    const std::string_view probabilityField = NextLibraryField(rest, &tabAfterProbability);
     double limit = -1;
     if (tabAfterProbability) {
-        bool tabAfterLimit = false;
-        limit = ParseNumberOr(NextField(rest, tabAfterLimit), decimalSeparator, -1);
+        limit = ParseNumberOr(NextLibraryField(rest), decimalSeparator, -1);
     }
 
     // The stored name ends at its first zero byte, so a name is empty when it

@@ -21,6 +21,12 @@ struct TNuclideList {
     TPeakEntry Peak[MaxLibraryEntries + 1]{};
 };
 
+// Splits off the next tab-separated field of a library line: the text before
+// the next tab, removed with the tab from `rest`; when no tab is left, the
+// whole remaining text, and `rest` stays as it is (so it serves again for
+// later fields). `hadTab`, when given, tells which of the two it was.
+std::string_view NextLibraryField(std::string_view& rest, bool* hadTab = nullptr);
+
 // Parses one text line (without its line end) into `entry`.
 // The name is cut to 5 characters, the energy rounded (halves to even) to
 // whole keV, the probability and limit kept as Single; a missing fourth field
