@@ -24,14 +24,18 @@ QString Number(double value, int decimals, char separator) {
     return QString::fromStdString(FormatFixed(value, 15, decimals, separator));
 }
 
-constexpr double CsEnergy = 661.7;     // keV, where the resolution is stated
+constexpr double CsEnergy = 661.7;      // keV, where the resolution is stated
 constexpr double FwhmPerSigma = 2.3548; // FWHM of a Gaussian in standard deviations
+// The search filter shows a Gaussian most clearly when its centre box spans
+// about 1.6 FWHM: the width of a found peak is the centre over this.
+constexpr double CentrePerSigma = 1.6 * FwhmPerSigma;
 
 // --- Peak search -----------------------------------------------------------
 
 // Resolutions of the search: the filter's centre spans about one FWHM of
 // K * sqrt(entry) channels (one standard deviation), K from narrow to wide.
-constexpr std::array<double, 9> SearchScales = {0.18, 0.24, 0.31, 0.40, 0.52, 0.68, 0.88, 1.14, 1.48};
+constexpr std::array<double, 9> SearchScales = {0.18, 0.24, 0.31, 0.40, 0.52,
+                                                0.68, 0.88, 1.14, 1.48};
 
 double Clean(double v) {
     return std::isfinite(v) && v > 0 ? v : 0.0;
@@ -41,7 +45,8 @@ double Clean(double v) {
 
 // Solves a (n x n, row-major, the right-hand side in column n) by Gaussian
 // elimination with partial pivoting; false when singular.
-template <std::size_t N> bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x) {
+template <std::size_t N>
+bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x) {
     for (std::size_t col = 0; col < N; ++col) {
         std::size_t pivot = col;
         for (std::size_t r = col + 1; r < N; ++r) {
@@ -81,12 +86,12 @@ struct TPeakFit {
 };
 
 // Levenberg-Marquardt fit of A*exp(-(x-mu)^2/(2 s^2)) + b0 + b1 u + b2 u^2
-// (u = x - x0) over x0 +- 3 s0, weights 1 / max(count, 1).
+// (u = x - x0) over x0 +- 2.5 s0, weights 1 / max(count, 1).
 TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
     TPeakFit fit;
     const int n = static_cast<int>(y.size());
-    const int lo = std::max(0, static_cast<int>(std::floor(x0 - 3 * s0)));
-    const int hi = std::min(n - 1, static_cast<int>(std::ceil(x0 + 3 * s0)));
+    const int lo = std::max(0, static_cast<int>(std::floor(x0 - 2.5 * s0)));
+    const int hi = std::min(n - 1, static_cast<int>(std::ceil(x0 + 2.5 * s0)));
     if (hi - lo + 1 < 8 || !(s0 > 0)) {
         return fit;
     }
@@ -121,7 +126,8 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
             const double g = std::exp(-0.5 * d * d);
             const double m = p[0] * g + p[3] + p[4] * u + p[5] * u * u;
             const double w = 1 / std::max(y[i], 1.0);
-            const std::array<double, 6> j = {g, p[0] * g * d / p[2], p[0] * g * d * d / p[2], 1, u, u * u};
+            const std::array<double, 6> j = {
+                g, p[0] * g * d / p[2], p[0] * g * d * d / p[2], 1, u, u * u};
             for (int r = 0; r < 6; ++r) {
                 for (int k = 0; k < 6; ++k) {
                     a[r][k] += w * j[r] * j[k];
@@ -193,13 +199,13 @@ double EntryOf(double energy, double a, double b) {
     return (energy - a) / b;
 }
 
-// The twelve most significant peaks above the lowest 5 % of the channels
+// The twelve most significant peaks above the lowest 8 % of the channels
 // (where the broad low-energy maximum of every NaI spectrum would pass for
 // a line), by position.
 std::vector<int> StrongPeaks(const std::vector<TSearchPeak>& peaks, int entries) {
     std::vector<int> strong;
     for (std::size_t i = 0; i < peaks.size(); ++i) {
-        if (peaks[i].Position >= 0.05 * entries) {
+        if (peaks[i].Position >= 0.08 * entries) {
             strong.push_back(static_cast<int>(i));
         }
     }
@@ -284,21 +290,28 @@ std::vector<TAssignment> MatchPattern(const std::vector<TSearchPeak>& peaks,
     return best;
 }
 
-// Lines matched near the channels a calibration predicts: the most
-// significant peak within 6 % of the channel plus two widths.
+// Lines matched near the channels a calibration predicts: within 2.5 % of
+// the channel plus half a width, the nearest of the peaks there that stand out at
+// least 0.3 times as clearly as the clearest.
 std::vector<TAssignment> MatchPredicted(const std::vector<TSearchPeak>& peaks,
                                         const std::vector<double>& predicted) {
     std::vector<TAssignment> found;
     std::vector<char> taken(peaks.size());
     for (std::size_t l = 0; l < predicted.size(); ++l) {
         const double x = predicted[l];
+        const auto within = [&](std::size_t s) {
+            return !taken[s] && std::abs(peaks[s].Position - x) <=
+                                    0.025 * std::abs(x) + 0.5 * peaks[s].Width + 2;
+        };
+        double clearest = 0;
+        for (std::size_t s = 0; s < peaks.size(); ++s) {
+            clearest = within(s) ? std::max(clearest, peaks[s].Significance) : clearest;
+        }
         int chosen = -1;
         for (std::size_t s = 0; s < peaks.size(); ++s) {
-            const double tolerance = 0.06 * std::abs(x) + 2 * peaks[s].Width + 2;
-            if (taken[s] || std::abs(peaks[s].Position - x) > tolerance) {
-                continue;
-            }
-            if (chosen < 0 || peaks[s].Significance > peaks[chosen].Significance) {
+            if (within(s) && peaks[s].Significance >= 0.3 * clearest &&
+                (chosen < 0 ||
+                 std::abs(peaks[s].Position - x) < std::abs(peaks[chosen].Position - x))) {
                 chosen = static_cast<int>(s);
             }
         }
@@ -362,7 +375,8 @@ bool RisesOverSpectrum(const std::array<double, 4>& f, double eHigh, double end)
 
 // The evaluation's own measured width (channels) at `channel` for an
 // expected width `width`; 0 with `status` when it measures none.
-double MeasuredWidth(const TSpectrum& spectrum, double channel, double width, std::uint8_t& status) {
+double MeasuredWidth(const TSpectrum& spectrum, double channel, double width,
+                     std::uint8_t& status) {
     TRoiArray extract{};
     int count = 0;
     double expected = 0, offset = 0;
@@ -490,7 +504,6 @@ std::optional<TPeakWidthCalibration> FitWidths(const std::vector<double>& c,
     return cal;
 }
 
-
 QString LineLabel(const QString& name, double energy, char separator) {
     return name + QLatin1Char(' ') + Number(energy, 1, separator) + QStringLiteral(" keV");
 }
@@ -580,8 +593,8 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
 // --- Line sets ----------------------------------------------------------------
 
 std::vector<TReferenceLine> NaturalReferenceLines() {
-    return {{"Pb-212", 238.6}, {"Pb-214", 351.9}, {"Tl-208", 583.2},
-            {"Bi-214", 609.3}, {"Ac-228", 911.2}, {"Bi-214", 1120.3},
+    return {{"Pb-212", 238.6}, {"Pb-214", 351.9},  {"Tl-208", 583.2},
+            {"Bi-214", 609.3}, {"Ac-228", 911.2},  {"Bi-214", 1120.3},
             {"K-40", 1460.8},  {"Bi-214", 1764.5}, {"Tl-208", 2614.5}};
 }
 
@@ -707,7 +720,7 @@ std::vector<TSearchPeak> SearchPeaks(const std::vector<double>& counts, double m
         for (int k = firstScale; k <= lastScale; ++k) {
             if (significance[k][c] > best[c]) {
                 best[c] = significance[k][c];
-                bestWidth[c] = (2 * widthAt(SearchScales[k], c) + 1) / FwhmPerSigma;
+                bestWidth[c] = (2 * widthAt(SearchScales[k], c) + 1) / CentrePerSigma;
             }
         }
     }
@@ -787,8 +800,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             lines.push_back(l);
         }
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const TReferenceLine& a, const TReferenceLine& b) { return a.Energy < b.Energy; });
+    std::stable_sort(
+        lines.begin(), lines.end(),
+        [](const TReferenceLine& a, const TReferenceLine& b) { return a.Energy < b.Energy; });
     lines.erase(std::unique(lines.begin(), lines.end(),
                             [](const TReferenceLine& a, const TReferenceLine& b) {
                                 return a.Energy == b.Energy;
@@ -811,8 +825,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         result.Ok = false;
         result.ECal = {};
         result.WCal = {};
-        result.Message = Tr("Not calibrated: %1. Lines found: %2.")
-                             .arg(why, found.isEmpty() ? Tr("none") : found.join(QStringLiteral(", ")));
+        result.Message =
+            Tr("Not calibrated: %1. Lines found: %2.")
+                .arg(why, found.isEmpty() ? Tr("none") : found.join(QStringLiteral(", ")));
         return result;
     };
 
@@ -863,6 +878,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
     }
 
     // Positions and true widths from a Gaussian on the counts.
+    std::vector<char> gaussian(lines.size(), 0);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (peakOf[l] < 0) {
             continue;
@@ -873,6 +889,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         line.Found = true;
         line.Channel = (fit.Ok ? fit.Position : peak.Position) + offset;
         line.TrueWidth = fit.Ok ? fit.Width : peak.Width;
+        gaussian[l] = fit.Ok;
     }
     if (result.LinesFound() < 3) {
         return refuse(Tr("fewer than three lines found"));
@@ -966,7 +983,11 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         others = std::sqrt(others / (m - 1));
         const TAutoLine& w = result.Lines[used[worst]];
         const double sigmaKeV = w.TrueWidth / std::max(1e-9, Slope(fit.Coefficients, w.Energy));
-        if (std::abs(r[worst]) <= std::max(4 * others, 0.2 * sigmaKeV)) {
+        // A peak no single Gaussian fits is a blend of lines the set does
+        // not name: it is held to a closer limit.
+        const double limit = gaussian[used[worst]] ? std::max(4 * others, 0.2 * sigmaKeV)
+                                                   : std::max(2 * others, 0.1 * sigmaKeV);
+        if (std::abs(r[worst]) <= limit) {
             break;
         }
         result.Lines[used[worst]].Note =
@@ -1183,7 +1204,8 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             continue;
         }
         const double sigmaKeV = line.TrueWidth / Slope(stored, line.Energy);
-        fwhm.push_back(FwhmPerSigma * sigmaKeV * std::sqrt(CsEnergy / line.Energy) / CsEnergy * 100);
+        fwhm.push_back(FwhmPerSigma * sigmaKeV * std::sqrt(CsEnergy / line.Energy) / CsEnergy *
+                       100);
     }
     std::sort(fwhm.begin(), fwhm.end());
     const std::size_t half = fwhm.size() / 2;

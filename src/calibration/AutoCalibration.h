@@ -132,5 +132,6 @@ public:
     virtual ~TAutoCalibrator() = default;
     // Shows the window modally on the sample's spectrum. The result the user
     // accepted (Ok), std::nullopt when the window was closed otherwise.
-    virtual std::optional<TAutoCalibrationResult> CalibrateAutomatically(const TSampleFile& sample) = 0;
+    virtual std::optional<TAutoCalibrationResult>
+    CalibrateAutomatically(const TSampleFile& sample) = 0;
 };

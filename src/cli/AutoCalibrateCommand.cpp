@@ -41,8 +41,8 @@ QJsonObject ResultToJson(const QString& path, const TAutoCalibrationResult& r) {
     }
     const TEnergyCalibration e = r.ECal;
     const TPeakWidthCalibration w = r.WCal;
-    root["ECal"] = QJsonArray{SingleValue(e.C0), SingleValue(e.C1), SingleValue(e.C2),
-                              SingleValue(e.C3)};
+    root["ECal"] =
+        QJsonArray{SingleValue(e.C0), SingleValue(e.C1), SingleValue(e.C2), SingleValue(e.C3)};
     root["WCal"] = QJsonArray{SingleValue(w.W0), SingleValue(w.W1), SingleValue(w.W2)};
     root["energyDegree"] = r.EnergyDegree;
     root["rmsKeV"] = r.RmsKeV;
@@ -85,17 +85,16 @@ void PrintTable(const QString& path, const TAutoCalibrationResult& r, char separ
 int RunCalibrateAutoCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString command = QStringLiteral("calibrate auto");
     QCommandLineParser parser;
-    SetUpParser(
-        parser,
-        QStringLiteral(
-            "Calibrates energy and peak width of each sample automatically: searches the\n"
-            "spectrum's peaks, finds the reference lines (near the channels the sample's\n"
-            "calibration predicts, or by the pattern of the strongest peaks when it has\n"
-            "none), fits the channel as a quadratic or cubic of the energy and the width\n"
-            "as the analysis measures it, prints the table of lines and the coefficients,\n"
-            "and writes the calibrated sample. Several samples need -o to be a folder;\n"
-            "each is written there under its own name. A sample that cannot be\n"
-            "calibrated is not written: the message on standard error and exit code 1."));
+    SetUpParser(parser,
+                QStringLiteral(
+                    "Calibrates energy and peak width of each sample automatically: searches the\n"
+                    "spectrum's peaks, finds the reference lines (near the channels the sample's\n"
+                    "calibration predicts, or by the pattern of the strongest peaks when it has\n"
+                    "none), fits the channel as a quadratic or cubic of the energy and the width\n"
+                    "as the analysis measures it, prints the table of lines and the coefficients,\n"
+                    "and writes the calibrated sample. Several samples need -o to be a folder;\n"
+                    "each is written there under its own name. A sample that cannot be\n"
+                    "calibrated is not written: the message on standard error and exit code 1."));
     const QCommandLineOption linesOption(
         QStringLiteral("lines"),
         QStringLiteral("The reference lines: natural (default), sources, peaklist (the "

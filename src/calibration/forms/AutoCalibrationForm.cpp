@@ -82,8 +82,8 @@ void TAutoCalibrationForm::TakeSample(const TSampleFile& sample) {
     const TAutoCalibrationInput input = AutoCalibrationInputOf(sample, {}, DecimalSeparator);
     Counts = input.Counts;
     Offset = input.Offset;
-    Current = HasUsableEnergyCalibration(sample) ? std::optional(sample.Calibration.ECal)
-                                                 : std::nullopt;
+    Current =
+        HasUsableEnergyCalibration(sample) ? std::optional(sample.Calibration.ECal) : std::nullopt;
     Recalibrate();
 }
 

@@ -30,7 +30,8 @@ public:
     explicit TAutoCalibrationForm(TPrompt& prompt, char decimalSeparator = LocaleDecimalSeparator(),
                                   QWidget* parent = nullptr);
 
-    std::optional<TAutoCalibrationResult> CalibrateAutomatically(const TSampleFile& sample) override;
+    std::optional<TAutoCalibrationResult>
+    CalibrateAutomatically(const TSampleFile& sample) override;
 
     // Loads the sample and calibrates with the chosen line set, without
     // showing the window (CalibrateAutomatically does this first).
