@@ -37,8 +37,10 @@ constexpr double CentrePerSigma = 1.6 * FwhmPerSigma;
 constexpr std::array<double, 9> SearchScales = {0.18, 0.24, 0.31, 0.40, 0.52,
                                                 0.68, 0.88, 1.14, 1.48};
 
+// Counts as the search and the fits take them: not finite or below 0 as
+// 0, above 1e15 as 1e15 (the sums of the filters keep their precision).
 double Clean(double v) {
-    return std::isfinite(v) && v > 0 ? v : 0.0;
+    return std::isfinite(v) && v > 0 ? std::min(v, 1e15) : 0.0;
 }
 
 // --- Small dense solver -----------------------------------------------------
@@ -199,13 +201,22 @@ double EntryOf(double energy, double a, double b) {
     return (energy - a) / b;
 }
 
-// The twelve most significant peaks above the lowest 8 % of the channels
-// (where the broad low-energy maximum of every NaI spectrum would pass for
-// a line), by position.
-std::vector<int> StrongPeaks(const std::vector<TSearchPeak>& peaks, int entries) {
+// The twelve most significant peaks, by position, above the broad
+// low-energy maximum of a NaI spectrum, which would pass for a line: above
+// 1.5 times the channel of the largest count (beyond the first 1 % of the
+// channels, where the detector's threshold cuts in), and above 3 %.
+std::vector<int> StrongPeaks(const std::vector<TSearchPeak>& peaks,
+                             const std::vector<double>& counts) {
+    const int entries = static_cast<int>(counts.size());
+    const int from = entries / 100;
+    int highest = from;
+    for (int i = from; i < entries; ++i) {
+        highest = counts[i] > counts[highest] ? i : highest;
+    }
+    const double lowest = std::max(0.03 * entries, 1.5 * highest);
     std::vector<int> strong;
     for (std::size_t i = 0; i < peaks.size(); ++i) {
-        if (peaks[i].Position >= 0.08 * entries) {
+        if (peaks[i].Position >= lowest) {
             strong.push_back(static_cast<int>(i));
         }
     }
@@ -223,8 +234,10 @@ std::vector<int> StrongPeaks(const std::vector<TSearchPeak>& peaks, int entries)
 // two peaks with two lines proposes a straight calibration; the proposal
 // that brings the most significance of strong peaks onto lines wins.
 std::vector<TAssignment> MatchPattern(const std::vector<TSearchPeak>& peaks,
-                                      const std::vector<TReferenceLine>& lines, int entries) {
-    const std::vector<int> strong = StrongPeaks(peaks, entries);
+                                      const std::vector<TReferenceLine>& lines,
+                                      const std::vector<double>& counts) {
+    const std::vector<int> strong = StrongPeaks(peaks, counts);
+    const int entries = static_cast<int>(counts.size());
     const int np = static_cast<int>(strong.size());
     const int nl = static_cast<int>(lines.size());
     double bestScore = -1e300;
@@ -268,7 +281,9 @@ std::vector<TAssignment> MatchPattern(const std::vector<TSearchPeak>& peaks,
                         }
                         if (chosen >= 0) {
                             taken[chosen] = 1;
-                            score += LineWeight(peaks[chosen]);
+                            // Closer matches count more.
+                            score += LineWeight(peaks[chosen]) *
+                                     (1 - 0.5 * std::abs(peaks[chosen].Position - x) / tolerance);
                             trial.push_back({l, chosen});
                         }
                     }
@@ -520,12 +535,13 @@ struct TAssignmentOutcome {
     double Score = 0;
 };
 
-// Every line near the channel of the fit through a first assignment. Lines that
+// Every line near the channel of the fit through a first assignment: within
+// a width or 2.5 % of the channel, or `close`ly: half a width and 1.5 %. Lines that
 // claim the same peak are a blend and are left without one.
 TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
                                     const std::vector<TSearchPeak>& peaks,
                                     const std::vector<TReferenceLine>& lines, int n, double offset,
-                                    char sep) {
+                                    char sep, bool close = false) {
     TAssignmentOutcome o;
     o.PeakOf.assign(lines.size(), -1);
     o.Notes.assign(lines.size(), QString());
@@ -544,7 +560,9 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
         // The nearest of the peaks within 1 width or 2.5 % of the channel
         // that stand out at least 0.3 times as clearly as the clearest there.
         const auto within = [&](std::size_t s) {
-            return std::abs(peaks[s].Position - x) <= std::max(peaks[s].Width, 0.025 * x + 2);
+            const double d = std::abs(peaks[s].Position - x);
+            return close ? d <= 0.5 * peaks[s].Width + 0.015 * x + 2
+                         : d <= std::max(peaks[s].Width, 0.025 * x + 2);
         };
         double clearest = 0;
         for (std::size_t s = 0; s < peaks.size(); ++s) {
@@ -850,7 +868,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
     }
     {
         TAssignmentOutcome pattern =
-            RefineAssignment(MatchPattern(peaks, lines, n), peaks, lines, n, offset, sep);
+            RefineAssignment(MatchPattern(peaks, lines, counts), peaks, lines, n, offset, sep);
         // The sample's own calibration is kept unless the pattern finds
         // clearly more.
         if (!input.Current || pattern.Score > 1.25 * chosen.Score + 0.5) {
@@ -858,19 +876,34 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             result.MatchedByPattern = true;
         }
     }
-    // Once more from the fit through every line found, which reaches lines
-    // beyond those of the first assignment more closely.
-    {
+    // Closer (1.5 % of the channel and half a width), from the fit through
+    // every line found so far, until the lines found stay the same: it
+    // reaches lines beyond those of the first assignment and drops peaks
+    // that only the first, rougher fit put near a line.
+    std::vector<TSearchPeak> centred = peaks; // found peaks at their Gaussian's centre
+    for (int pass = 0; pass < 4; ++pass) {
         std::vector<TAssignment> found;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            if (chosen.PeakOf[l] >= 0) {
-                found.push_back({static_cast<int>(l), chosen.PeakOf[l]});
+            const int p = chosen.PeakOf[l];
+            if (p >= 0) {
+                found.push_back({static_cast<int>(l), p});
+                const TPeakFit fit = FitGaussian(counts, peaks[p].Position, peaks[p].Width);
+                if (fit.Ok) {
+                    centred[p].Position = fit.Position;
+                }
             }
         }
-        TAssignmentOutcome again = RefineAssignment(found, peaks, lines, n, offset, sep);
-        if (again.Score >= chosen.Score) {
-            chosen = std::move(again);
+        TAssignmentOutcome again = RefineAssignment(found, centred, lines, n, offset, sep, true);
+        const auto count = [](const TAssignmentOutcome& o) {
+            return std::count_if(o.PeakOf.begin(), o.PeakOf.end(), [](int p) { return p >= 0; });
+        };
+        if (count(again) < 3 || again.PeakOf == chosen.PeakOf) {
+            if (count(again) >= 3) {
+                chosen = std::move(again);
+            }
+            break;
         }
+        chosen = std::move(again);
     }
     const std::vector<int>& peakOf = chosen.PeakOf;
     for (std::size_t l = 0; l < lines.size(); ++l) {
