@@ -173,7 +173,7 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
         }
     }
     if (p[0] > 0 && p[2] > 0.5 * s0 && p[2] < 1.6 * s0 && std::abs(p[1] - x0) < 1.0 * s0 &&
-        std::isfinite(current)) {
+        p[1] >= lo && p[1] <= hi && std::isfinite(current)) {
         fit.Ok = true;
         fit.Position = p[1];
         fit.Width = p[2];
@@ -423,7 +423,8 @@ QString RoiReason(std::uint8_t status) {
 // widths from half to 2.5 times `start` are scanned for the place where
 // the measured width passes the given one, the one nearest `start` is
 // narrowed down by bisection. 0 with the reason when there is none.
-double SettledWidth(const TSpectrum& spectrum, double channel, double start, QString& reason) {
+double SettledWidth(const TSpectrum& spectrum, double channel, double start, char sep,
+                    QString& reason) {
     constexpr int Steps = 28;
     const double lo = 0.5 * start;
     const double factor = std::pow(5.0, 1.0 / Steps);
@@ -465,7 +466,7 @@ double SettledWidth(const TSpectrum& spectrum, double channel, double start, QSt
             }
         }
         reason = Tr("the measured width does not settle (R %1 at best)")
-                     .arg(Number(1 + closest, 2, '.'));
+                     .arg(Number(1 + closest, 2, sep));
         return 0;
     }
     double a = w[crossing], b = w[crossing + 1];
@@ -490,7 +491,7 @@ double SettledWidth(const TSpectrum& spectrum, double channel, double start, QSt
     }
     if (bestError > 0.02) {
         reason = Tr("the measured width does not settle (R %1 at best)")
-                     .arg(Number(1 + bestError, 2, '.'));
+                     .arg(Number(1 + bestError, 2, sep));
         return 0;
     }
     return best;
@@ -1108,7 +1109,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         EnergyToChannel(static_cast<int>(std::lround(line.Energy)), energy, static_cast<int>(end),
                         channel);
         QString reason;
-        const double w = SettledWidth(*spectrum, channel, 1.2 * line.TrueWidth, reason);
+        const double w = SettledWidth(*spectrum, channel, 1.2 * line.TrueWidth, sep, reason);
         if (!(w > 0)) {
             line.Note = Tr("width not measured: %1").arg(reason);
             continue;

@@ -93,16 +93,18 @@ void DrawAutoCalibrationSpectrum(const std::vector<double>& counts, int offset,
                               (eTop > 0 ? QStringLiteral(" keV") : QString());
         canvas.drawText(x + 2, h - 3, label);
     }
-    // The lines found.
+    // The lines found, their names on two staggered rows.
+    int found = 0;
     for (const TAutoLine& line : result.Lines) {
         if (!line.Found) {
             continue;
         }
+        const int labelY = found++ % 2 == 0 ? 12 : 26;
         const QColor colour = line.UsedForWidth ? Green : line.UsedForEnergy ? Blue : Red;
         canvas.setPen(colour);
         const int x = RoundPx(xOf(line.Channel));
         canvas.drawLine(x, 2, x, plotH - 1);
-        canvas.drawText(x + 2, 12, line.Name);
+        canvas.drawText(x + 2, labelY, line.Name);
     }
     canvas.restore();
 }

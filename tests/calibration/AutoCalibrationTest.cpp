@@ -1,9 +1,9 @@
 // The automatic calibration on spectra built in code: the nine natural lines
 // (and nothing else) as Gaussians of a 7 % NaI detector on a falling
 // continuum, with a slightly curved energy response.
+#include "calibration/AutoCalibration.h"
 #include "SampleFixtures.h"
 #include "analysis/RoiEvaluation.h"
-#include "calibration/AutoCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +95,12 @@ TEST_P(NaturalLines, FitTheResponseAndTheEvaluationsWidths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calibrations, NaturalLines,
-    ::testing::Values(TCalibrationCase{"Right", Truth, false},
-                      // A straight line through 0 that is 4 % off at the top.
-                      TCalibrationCase{"Linear", {0, 0.31f, 0, 0}, false},
-                      TCalibrationCase{"None", {}, true}),
-    [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Calibrations, NaturalLines,
+                         ::testing::Values(TCalibrationCase{"Right", Truth, false},
+                                           // A straight line through 0 that is 4 % off at the top.
+                                           TCalibrationCase{"Linear", {0, 0.31f, 0, 0}, false},
+                                           TCalibrationCase{"None", {}, true}),
+                         [](const auto& info) { return info.param.Name; });
 
 struct TRefusalCase {
     std::string Name;
@@ -128,7 +127,8 @@ TEST_P(Refusal, ChangesNothingAndNamesTheLinesFound) {
 INSTANTIATE_TEST_SUITE_P(
     Spectra, Refusal,
     ::testing::Values(
-        TRefusalCase{"NoPeaks", {}, "Not calibrated: fewer than three lines found. Lines found: none."},
+        TRefusalCase{
+            "NoPeaks", {}, "Not calibrated: fewer than three lines found. Lines found: none."},
         TRefusalCase{"TwoLines",
                      {{"K-40", 1460.8}, {"Tl-208", 2614.5}},
                      "Not calibrated: fewer than three lines found. Lines found: K-40 1460.8 keV "

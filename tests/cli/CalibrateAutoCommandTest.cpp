@@ -26,7 +26,8 @@ struct TRun {
 
 TRun RunZkcli(const QStringList& args) {
     QProcess p;
-    p.start(ZKCLI_PATH, QStringList{"calibrate", "auto"} + args + QStringList{"--decimal-point", "."});
+    p.start(ZKCLI_PATH,
+            QStringList{"calibrate", "auto"} + args + QStringList{"--decimal-point", "."});
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -61,7 +62,8 @@ TEST(CalibrateAutoCommand, SeriesIntoAFolderWithJson) {
         auto written = std::make_unique<TSampleFile>();
         auto original = std::make_unique<TSampleFile>();
         QString error;
-        ASSERT_TRUE(ReadSampleFile(QDir(out).filePath(name), *written, error)) << error.toStdString();
+        ASSERT_TRUE(ReadSampleFile(QDir(out).filePath(name), *written, error))
+            << error.toStdString();
         ASSERT_TRUE(ReadSampleFile(Examples.filePath(name), *original, error));
         const TEnergyCalibration e = written->Calibration.ECal;
         EXPECT_FLOAT_EQ(e.C1, static_cast<float>(o["ECal"].toArray()[1].toDouble()));
@@ -79,8 +81,8 @@ TEST(CalibrateAutoCommand, RefusesWithoutWritingOrPrintsTheTable) {
     SetMeasurement(flat, 3600, 1);
     QString error;
     ASSERT_TRUE(WriteSampleFile(dir.filePath("flat.vtb"), flat, error));
-    const TRun r = RunZkcli({dir.filePath("flat.vtb"), "--lines", "sources", "-o",
-                             dir.filePath("one.vtb")});
+    const TRun r =
+        RunZkcli({dir.filePath("flat.vtb"), "--lines", "sources", "-o", dir.filePath("one.vtb")});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("one.vtb")));
     EXPECT_TRUE(r.Err.contains("Not calibrated: fewer than three lines found. Lines found: none."))
@@ -92,9 +94,9 @@ TEST(CalibrateAutoCommand, RefusesWithoutWritingOrPrintsTheTable) {
     const TRun ok = RunZkcli({Examples.filePath("Soil_1024.vtb"), "-o", dir.filePath("one.vtb")});
     ASSERT_EQ(ok.ExitCode, 0) << ok.Err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("one.vtb")));
-    for (const char* text : {"Line", "Residual (keV)", "Width measured", "Tl-208", "2614.5",
-                             "C0 = ", "W0 = ", "RMS of the energy residuals: ",
-                             "Resolution at 662 keV: "}) {
+    for (const char* text :
+         {"Line", "Residual (keV)", "Width measured", "Tl-208", "2614.5",
+          "C0 = ", "W0 = ", "RMS of the energy residuals: ", "Resolution at 662 keV: "}) {
         EXPECT_TRUE(ok.Out.contains(text)) << text;
     }
 }
@@ -120,11 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoOutput", {Examples.filePath("Soil_1024.vtb")}, 64, "-o OUT is required"},
         TUsageCase{"NoSample", {"-o", "x.vtb"}, 64, "no sample file given"},
         TUsageCase{"MissingSample", {"/nonexistent/none.vtb", "-o", "x.vtb"}, 66, "none.vtb"},
-        TUsageCase{"MissingLibrary",
-                   {Examples.filePath("Soil_1024.vtb"), "--lines", "/nonexistent/lib.txt", "-o",
-                    "x.vtb"},
-                   66,
-                   "lib.txt"}),
+        TUsageCase{
+            "MissingLibrary",
+            {Examples.filePath("Soil_1024.vtb"), "--lines", "/nonexistent/lib.txt", "-o", "x.vtb"},
+            66,
+            "lib.txt"}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace
