@@ -339,7 +339,9 @@ std::vector<TAssignment> MatchPredicted(const std::vector<TSearchPeak>& peaks,
 }
 
 // Channel (entry) as a polynomial of the energy through assigned lines;
-// linear below four points.
+// linear below four points. From five points on, a point more than 2 % of
+// its channel (and three times the others' median) off the fit is left out,
+// at most two: a peak of a line the set does not name.
 std::optional<std::array<double, 4>> EntryOfEnergy(const std::vector<TAssignment>& assigned,
                                                    const std::vector<TSearchPeak>& peaks,
                                                    const std::vector<TReferenceLine>& lines) {
@@ -348,7 +350,26 @@ std::optional<std::array<double, 4>> EntryOfEnergy(const std::vector<TAssignment
         x.push_back(lines[a.Line].Energy);
         y.push_back(peaks[a.Peak].Position);
     }
-    return FitLeastSquaresPolynomial(x, y, x.size() >= 4 ? 2 : 1);
+    auto fit = FitLeastSquaresPolynomial(x, y, x.size() >= 4 ? 2 : 1);
+    for (int dropped = 0; fit && dropped < 2 && x.size() >= 5; ++dropped) {
+        std::vector<double> off;
+        std::size_t worst = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double c = (*fit)[0] + x[i] * ((*fit)[1] + x[i] * (*fit)[2]);
+            off.push_back(std::abs(y[i] - c));
+            worst = off[i] / std::max(1.0, y[i]) > off[worst] / std::max(1.0, y[worst]) ? i : worst;
+        }
+        std::vector<double> sorted = off;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        if (!(off[worst] > 0.02 * std::abs(y[worst]) + 1 && off[worst] > 3 * median)) {
+            break;
+        }
+        x.erase(x.begin() + static_cast<long>(worst));
+        y.erase(y.begin() + static_cast<long>(worst));
+        fit = FitLeastSquaresPolynomial(x, y, 2);
+    }
+    return fit;
 }
 
 double Evaluate(const std::array<double, 4>& c, double x) {

@@ -2,9 +2,9 @@
 // "Import": the window shows the result of the chosen line set and gives
 // it back only on Accept; the main window hands an accepted result to the
 // operation and changes nothing on Cancel.
+#include "calibration/forms/AutoCalibrationForm.h"
 #include "ModalScript.h"
 #include "ScriptedPrompt.h"
-#include "calibration/forms/AutoCalibrationForm.h"
 #include "core/SampleFiles.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/WindowFonts.h"
