@@ -88,8 +88,11 @@ struct TPeakFit {
 };
 
 // Levenberg-Marquardt fit of A*exp(-(x-mu)^2/(2 s^2)) + b0 + b1 u + b2 u^2
-// (u = x - x0) over x0 +- 2.5 s0, weights 1 / max(count, 1).
-TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
+// (u = (x - x0) / s0) over x0 +- 2.5 s0, weights 1 / max(count, 1).
+// With `curved` false the background stays straight (b2 = 0): a curved one
+// follows a steep continuum, and so the peak's centre, more closely, but on
+// a weak peak it trades width with the Gaussian.
+TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool curved) {
     TPeakFit fit;
     const int n = static_cast<int>(y.size());
     const int lo = std::max(0, static_cast<int>(std::floor(x0 - 2.5 * s0)));
@@ -100,8 +103,8 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
     const double yl = y[lo];
     const double yr = y[hi];
     std::array<double, 6> p{};
-    p[4] = (yr - yl) / (hi - lo);
-    p[3] = yl + p[4] * (x0 - lo);
+    p[4] = (yr - yl) / (hi - lo) * s0;
+    p[3] = yl + p[4] * (x0 - lo) / s0;
     p[5] = 0;
     const int c = std::clamp(static_cast<int>(std::lround(x0)), lo, hi);
     p[0] = std::max(1.0, y[c] - p[3]);
@@ -110,7 +113,7 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
     const auto chi2 = [&](const std::array<double, 6>& q) {
         double sum = 0;
         for (int i = lo; i <= hi; ++i) {
-            const double u = i - x0;
+            const double u = (i - x0) / s0;
             const double d = (i - q[1]) / q[2];
             const double m = q[0] * std::exp(-0.5 * d * d) + q[3] + q[4] * u + q[5] * u * u;
             const double r = y[i] - m;
@@ -123,13 +126,13 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
     for (int iteration = 0; iteration < 40; ++iteration) {
         std::array<std::array<double, 7>, 6> a{};
         for (int i = lo; i <= hi; ++i) {
-            const double u = i - x0;
+            const double u = (i - x0) / s0;
             const double d = (i - p[1]) / p[2];
             const double g = std::exp(-0.5 * d * d);
             const double m = p[0] * g + p[3] + p[4] * u + p[5] * u * u;
             const double w = 1 / std::max(y[i], 1.0);
-            const std::array<double, 6> j = {
-                g, p[0] * g * d / p[2], p[0] * g * d * d / p[2], 1, u, u * u};
+            const std::array<double, 6> j = {g, p[0] * g * d / p[2], p[0] * g * d * d / p[2], 1,
+                                             u, curved ? u * u : 0.0};
             for (int r = 0; r < 6; ++r) {
                 for (int k = 0; k < 6; ++k) {
                     a[r][k] += w * j[r] * j[k];
@@ -139,6 +142,9 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
         }
         for (int r = 0; r < 6; ++r) {
             a[r][r] *= 1 + lambda;
+        }
+        if (!curved) {
+            a[5][5] = 1; // the background's curvature stays 0
         }
         std::array<double, 6> step{};
         if (!Solve<6>(a, step)) {
@@ -177,6 +183,25 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0) {
         fit.Ok = true;
         fit.Position = p[1];
         fit.Width = p[2];
+    }
+    return fit;
+}
+
+// The fit repeated over the window of the width it found, until the width
+// settles (at most three times): a window from a search width that is too
+// narrow leaves the wings to the background and the width short.
+TPeakFit FitPeak(const std::vector<double>& y, double x0, double s0, bool curved = true) {
+    TPeakFit fit = FitGaussian(y, x0, s0, curved);
+    for (int i = 0; i < 3 && fit.Ok; ++i) {
+        const TPeakFit again = FitGaussian(y, fit.Position, fit.Width, curved);
+        if (!again.Ok || std::abs(again.Position - x0) > s0) {
+            break;
+        }
+        const bool settled = std::abs(again.Width / fit.Width - 1) < 0.01;
+        fit = again;
+        if (settled) {
+            break;
+        }
     }
     return fit;
 }
@@ -909,7 +934,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             const int p = chosen.PeakOf[l];
             if (p >= 0) {
                 found.push_back({static_cast<int>(l), p});
-                const TPeakFit fit = FitGaussian(counts, peaks[p].Position, peaks[p].Width);
+                const TPeakFit fit = FitPeak(counts, peaks[p].Position, peaks[p].Width);
                 if (fit.Ok) {
                     centred[p].Position = fit.Position;
                 }
@@ -932,19 +957,24 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         result.Lines[l].Note = chosen.Notes[l];
     }
 
-    // Positions and true widths from a Gaussian on the counts.
+    // Positions and true widths from a Gaussian on the counts (on a curved
+    // background), and the widths for the resolution from one on a straight
+    // background.
     std::vector<char> gaussian(lines.size(), 0);
+    std::vector<double> resolutionWidth(lines.size(), 0.0);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (peakOf[l] < 0) {
             continue;
         }
         const TSearchPeak& peak = peaks[peakOf[l]];
-        const TPeakFit fit = FitGaussian(counts, peak.Position, peak.Width);
+        const TPeakFit fit = FitPeak(counts, peak.Position, peak.Width);
         TAutoLine& line = result.Lines[l];
         line.Found = true;
         line.Channel = (fit.Ok ? fit.Position : peak.Position) + offset;
         line.TrueWidth = fit.Ok ? fit.Width : peak.Width;
         gaussian[l] = fit.Ok;
+        const TPeakFit straight = FitPeak(counts, peak.Position, peak.Width, false);
+        resolutionWidth[l] = straight.Ok ? straight.Width : line.TrueWidth;
     }
     if (result.LinesFound() < 3) {
         return refuse(Tr("fewer than three lines found"));
@@ -1258,7 +1288,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         if (!line.UsedForWidth) {
             continue;
         }
-        const double sigmaKeV = line.TrueWidth / Slope(stored, line.Energy);
+        const double sigmaKeV = resolutionWidth[l] / Slope(stored, line.Energy);
         fwhm.push_back(FwhmPerSigma * sigmaKeV * std::sqrt(CsEnergy / line.Energy) / CsEnergy *
                        100);
     }

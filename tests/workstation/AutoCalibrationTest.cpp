@@ -119,7 +119,6 @@ TEST(ExampleCalibration, IsolatedLinesOfSoil4096MeasureTheirOwnWidth) {
     const std::vector<TPeakReport> peaks = Evaluations(*session);
     const TPeakList list = session->State.MeasuredSample.PeakList;
     int isolated = 0;
-    int measured = 0;
     for (const TPeakReport& p : peaks) {
         const double energy = list.Peak[p.Index].Energy;
         const bool alone =
@@ -134,12 +133,11 @@ TEST(ExampleCalibration, IsolatedLinesOfSoil4096MeasureTheirOwnWidth) {
         const double ratio = p.Roi.SigmaFound / p.Roi.ExpectedWidth;
         std::cout << "Soil_4096 " << energy << " keV: code " << int(*p.Code) << ", R " << ratio
                   << "\n";
-        measured += *p.Code == RoiPeakFound ? 1 : 0;
-        EXPECT_GE(ratio, 0.85) << energy;
-        EXPECT_LE(ratio, 1.15) << energy;
+        EXPECT_EQ(*p.Code, RoiPeakFound) << energy;
+        EXPECT_GE(ratio, 0.9) << energy;
+        EXPECT_LE(ratio, 1.1) << energy;
     }
     EXPECT_GE(isolated, 3); // K-40, Bi-214 1120 and Tl-208 2614 at least
-    EXPECT_GE(measured, isolated - 1);
 }
 
 // --- The operation ---------------------------------------------------------------
@@ -186,6 +184,7 @@ struct TRealCase {
     double K40 = 0;              // channel the data set's description gives
     double Tl208 = 0;            // 0: not in the spectrum
     std::vector<double> Visible; // lines of the natural peak list it lists as visible
+    double WorstResolution = 9;  // FWHM % at 662 keV; a NaI detector has 6 to 9 %
 };
 
 class RealSpectra : public ::testing::TestWithParam<TRealCase> {};
@@ -215,8 +214,8 @@ TEST_P(RealSpectra, FindsTheLinesAndTheAnalysisMeasuresThem) {
         ASSERT_TRUE(tl && tl->Found);
         EXPECT_NEAR(tl->Channel, c.Tl208, 0.015 * c.Tl208);
     }
-    EXPECT_GE(r.Resolution, 4.0);
-    EXPECT_LE(r.Resolution, 14.0); // the custom detector's resolution is poor
+    EXPECT_GE(r.Resolution, 5.0);
+    EXPECT_LE(r.Resolution, c.WorstResolution);
 
     // Analysed as a user would: imported into the soil example (its
     // efficiency and weight) with the natural peak list.
@@ -263,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The check sources reach up to 1461 keV only: the channels are checked.
         TRealCase{"DigibaseSources", "digibase_5min_30_1.spe", true, 229, 0, {}},
         TRealCase{"DigibaseNatural", "digibase_5min_30_1.spe", false, 229, 400, {1461, 1765, 2615}},
-        TRealCase{"NaiBackground", "nai_detector.spe", false, 721, 0, {609, 1120, 1461, 1765}}),
+        // A custom detector whose resolution its source calls poor.
+        TRealCase{"NaiBackground", "nai_detector.spe", false, 721, 0, {609, 1120, 1461, 1765}, 16}),
     [](const auto& info) { return info.param.Name; });
 
 } // namespace
