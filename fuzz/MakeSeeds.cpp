@@ -160,6 +160,23 @@ bool WriteInstrumentSeeds(const QString& folder, const QString& stem, const TSam
     return ok;
 }
 
+// The automatic calibration's input: flags (the sample's calibration, the
+// natural lines), the channel count, the calibration and the counts.
+QByteArray AutoCalibrationSeed(const TSampleFile& s) {
+    const std::uint8_t flags = 1;
+    const std::uint16_t size = std::min<std::uint16_t>(s.Sample.Spectrum.Size, MaxChannels);
+    const TEnergyCalibration ecal = s.Calibration.ECal;
+    QByteArray b;
+    b.append(static_cast<char>(flags));
+    b.append(reinterpret_cast<const char*>(&size), 2);
+    b.append(reinterpret_cast<const char*>(&ecal), sizeof ecal);
+    for (int i = 0; i < size; ++i) {
+        const float v = s.Sample.Spectrum.Channel[i];
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    return b;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +209,7 @@ int main(int argc, char** argv) {
         ok &= WriteSeed(corpus + "/peak_list", stem + ".gpl", EncodePeakList(sample->PeakList));
         ok &= WriteSeed(corpus + "/spectrum_text", stem + ".SPA",
                         SpaFileText(*sample, 20, 3000, '.'));
+        ok &= WriteSeed(corpus + "/auto_calibration", stem + ".auto", AutoCalibrationSeed(*sample));
         // Short spectra keep the fuzzer fast; the full one shows the longest block.
         ok &= WriteInstrumentSeeds(corpus + "/instrument_answers", stem + "_64", *sample, 64);
         if (samples == 1) {

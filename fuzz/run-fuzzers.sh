@@ -17,7 +17,7 @@ seconds="${1:-30}"
 build="${ZK_FUZZ_BUILD:-$repo/build-fuzz}"
 texts="${ZK_FUZZ_TEXTS:-$repo/../shared/data/real}"
 targets=(sample_file ewcal rcal peak_list nuclide_library uncertainty_settings instrument_answers
-  spectrum_text)
+  spectrum_text auto_calibration)
 if [ -n "${ZK_FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$ZK_FUZZ_TARGETS"
 fi

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationTool.h"
 #include "cli/AnalysisSetup.h"
+#include "cli/AutoCalibrateCommand.h"
 #include "cli/CliSupport.h"
 #include "cli/EfficiencyCommand.h"
 #include "core/Ansi.h"
@@ -193,6 +194,9 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
     if (!args.isEmpty() && args[0] == QLatin1String("efficiency")) {
         return RunCalibrateEfficiencyCommand(args.mid(1), out, err);
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("auto")) {
+        return RunCalibrateAutoCommand(args.mid(1), out, err);
+    }
     const QString command = QStringLiteral("calibrate");
     QCommandLineParser parser;
     SetUpParser(
@@ -229,9 +233,9 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty() || words[0] != QLatin1String("energy")) {
-        return UsageError(parser, command,
-                          QStringLiteral("the calibrations made here are: energy, efficiency"),
-                          err);
+        return UsageError(
+            parser, command,
+            QStringLiteral("the calibrations made here are: energy, auto, efficiency"), err);
     }
     if (words.size() != 2) {
         return UsageError(parser, command,

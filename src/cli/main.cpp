@@ -28,6 +28,8 @@ const char* const Help =
     "  locate FILE --roi F:E       locate the peak in a ROI as the calibration tool does\n"
     "  calibrate energy SAMPLE.vtb --points P.txt\n"
     "                              fit the energy and peak-width calibration\n"
+    "  calibrate auto SAMPLE.vtb... -o OUT\n"
+    "                              calibrate energy and peak width automatically\n"
     "  calibrate efficiency SAMPLE.vtb --activity A\n"
     "                              calibrate the efficiency on a reference source\n"
     "  import FILE                 import a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE,\n"

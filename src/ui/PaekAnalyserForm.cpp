@@ -4,6 +4,7 @@
 
 #include "analysis/forms/DoubletSolverForm.h"
 #include "analysis/forms/TrapezoidSolverForm.h"
+#include "calibration/AutoCalibration.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "core/FileDialogs.h"
@@ -162,6 +163,9 @@ void TPaekAnalyserForm::CreateMenus() {
                 sub->setObjectName(item);
                 for (const QString& subItem : calibrationItems) {
                     sub->addAction(subItem)->setEnabled(false);
+                }
+                if (item == "Energy / Peak Width") {
+                    sub->addAction(QString::fromUtf8("Automatic\u2026"))->setEnabled(false);
                 }
             } else {
                 menu->addAction(item)->setEnabled(false);
@@ -364,8 +368,17 @@ void TPaekAnalyserForm::SaveClick() {
 
 void TPaekAnalyserForm::ImportClick() {
     const QString path = Prompts.OpenFileName(SpectrumTextOpenDialog());
-    if (!path.isEmpty()) {
-        ShowResult(Session.ImportSpectrum(path, LocaleDecimalSeparator()));
+    if (path.isEmpty()) {
+        return;
+    }
+    const TCommandResult imported = Session.ImportSpectrum(path, LocaleDecimalSeparator());
+    ShowResult(imported);
+    if (imported.Ok() && AutoCalibrator &&
+        !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
+        Prompts.Confirm(
+            tr("Automatic calibration"),
+            tr("The spectrum has no energy calibration. Calibrate it automatically?"))) {
+        AutoCalibrationClick(*AutoCalibrator);
     }
 }
 
@@ -508,6 +521,14 @@ void TPaekAnalyserForm::EW_CalibrationClick(TSampleCalibrator& tool) {
         sample.reset();
     }
     ShowResult(Session.TakeToolCalibration(sample));
+}
+
+void TPaekAnalyserForm::AutoCalibrationClick(TAutoCalibrator& calibrator) {
+    const std::optional<TAutoCalibrationResult> accepted =
+        calibrator.CalibrateAutomatically(Session.State().MeasuredSample);
+    if (accepted) {
+        ShowResult(Session.TakeAutoCalibration(accepted->ECal, accepted->WCal));
+    }
 }
 
 void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {

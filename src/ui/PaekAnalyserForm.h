@@ -37,6 +37,7 @@ class TDoubletView;
 class TPeakListEditor;
 class TPrinterForm;
 class TEfficiencyEditor;
+class TAutoCalibrator;
 class TSampleCalibrator;
 class TSpecConfigEditor;
 class TTrapezoidSelector;
@@ -96,6 +97,11 @@ public:
     // The efficiency calibration on a copy of the measured sample, then the
     // operation that takes its result.
     void R_CalibrationClick(TEfficiencyEditor& calibrator);
+    // "Automatic..." of "Energy / Peak Width": the window on the measured
+    // sample; an accepted result goes to the operation, Cancel changes nothing.
+    void AutoCalibrationClick(TAutoCalibrator& calibrator);
+    // The calibrator that "Import" offers for a spectrum without calibration.
+    void SetAutoCalibrator(TAutoCalibrator* calibrator) { AutoCalibrator = calibrator; }
     // "Sample" -> "Print protocol": hands the print dialog a job of the
     // working copy (background subtracted as the analysis does), both solver
     // results and the file-name part of the caption as title.
@@ -157,4 +163,5 @@ private:
     std::function<void()> EditUncertainties;
     std::function<QStringList()> PortList;
     bool Refilling = false;
+    TAutoCalibrator* AutoCalibrator = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "analysis/forms/DoubletSolverForm.h"
 #include "analysis/forms/TrapezoidSolverForm.h"
 #include "analysis/forms/UncertaintiesForm.h"
+#include "calibration/forms/AutoCalibrationForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "instrument/InstrumentOperations.h"
@@ -31,6 +32,9 @@ void BindCommands(TProgramWindows& w) {
                      [&main, c = w.SpecConfig] { main.SpectrometerConfigurationClick(*c); });
     main.BindCommand({"Calibration", "Energy / Peak Width", "Calibrate"},
                      [&main, c = w.CalibrationTool] { main.EW_CalibrationClick(*c); });
+    main.BindCommand({"Calibration", "Energy / Peak Width", QString::fromUtf8("Automatic\u2026")},
+                     [&main, a = w.AutoCalibration] { main.AutoCalibrationClick(*a); });
+    main.SetAutoCalibrator(w.AutoCalibration);
     main.BindCommand({"Calibration", "Efficiency", "Calibrate"},
                      [&main, e = w.Efficiency] { main.R_CalibrationClick(*e); });
     main.BindCommand({"Sample", "Print protocol"},
@@ -73,6 +77,8 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrume
     w->Uncertainties = new TUncertaintiesForm(prompt, w->Main->Workstation().Uncertainties, parent);
     w->CreationOrder << "TUncertaintiesForm";
     w->Uncertainties->LoadUncertainties();
+    // A window beside the program's own set, which CreationOrder lists.
+    w->AutoCalibration = new TAutoCalibrationForm(prompt, LocaleDecimalSeparator(), parent);
     BindCommands(*w);
     return w;
 }

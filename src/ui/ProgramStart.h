@@ -16,6 +16,7 @@ class TEfficiencyForm;
 class TDownloadStatusForm;
 class TSpecConfigForm;
 class TPrinterForm;
+class TAutoCalibrationForm;
 class TCalibrationToolForm;
 class TDoubletSolverForm;
 class TTrapezoidSolverForm;
@@ -34,6 +35,7 @@ struct TProgramWindows {
     TSpecConfigForm* SpecConfig = nullptr;
     TPrinterForm* Printer = nullptr;
     TCalibrationToolForm* CalibrationTool = nullptr;
+    TAutoCalibrationForm* AutoCalibration = nullptr;
     TDoubletSolverForm* DoubletSolver = nullptr;
     TTrapezoidSolverForm* TrapezoidSolver = nullptr;
     TUncertaintiesForm* Uncertainties = nullptr;

@@ -64,6 +64,9 @@ struct TCommandResult {
     QString MessageText() const { return Messages.join(QLatin1Char('\n')); }
 };
 
+// The calibration origin after the automatic calibration was accepted.
+inline const QString AutoCalibrationOrigin = QStringLiteral("automatic calibration");
+
 // The main window's caption before any operation names a sample.
 inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
 
@@ -222,6 +225,13 @@ public:
     // tool returned, the calibration origin becomes "edited by user", both
     // solver results are no longer valid and the peak selection is refilled.
     TCommandResult TakeToolCalibration(const std::optional<TSampleFile>& calibrated);
+    // "Calibration" -> "Energy / Peak Width" -> "Automatic...", accepted (and
+    // `zkcli calibrate auto`): the measured sample takes `ecal`, `wcal` and
+    // calibration type 0 (nothing else), the calibration origin becomes
+    // "automatic calibration", both solver results are no longer valid and
+    // the peak selection is refilled.
+    TCommandResult TakeAutoCalibration(const TEnergyCalibration& ecal,
+                                       const TPeakWidthCalibration& wcal);
 
     // --- Efficiency calibration ----------------------------------------------
     // "Calibration" -> "Efficiency" -> "Calibrate", after the window closed:

@@ -17,3 +17,16 @@ TCommandResult TWorkstation::TakeToolCalibration(const std::optional<TSampleFile
     result.Refresh = TRefresh::PeakSelection;
     return result;
 }
+
+TCommandResult TWorkstation::TakeAutoCalibration(const TEnergyCalibration& ecal,
+                                                 const TPeakWidthCalibration& wcal) {
+    TSampleFile& measured = AnalysisState.MeasuredSample;
+    measured.Calibration.ECal = ecal;
+    measured.Calibration.WCal = wcal;
+    measured.CalibrationType = 0;
+    AnalysisState.EWCalOrigin = AutoCalibrationOrigin;
+    InvalidateSolverResults();
+    TCommandResult result;
+    result.Refresh = TRefresh::PeakSelection;
+    return result;
+}

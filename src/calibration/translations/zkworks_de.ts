@@ -108,4 +108,175 @@
         <translation>Korrelation = </translation>
     </message>
 </context>
+<context>
+    <name>TAutoCalibrationForm</name>
+    <message>
+        <source>Channel = C0 + C1*E + C2*E^2 + C3*E^3: C0 = %1, C1 = %2, C2 = %3, C3 = %4</source>
+        <translation>Kanal = C0 + C1*E + C2*E^2 + C3*E^3: C0 = %1, C1 = %2, C2 = %3, C3 = %4</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Energy (keV)</source>
+        <translation>Energie (keV)</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Linie</translation>
+    </message>
+    <message>
+        <source>Not calibrated: %1. Lines found: %2.</source>
+        <translation>Nicht kalibriert: %1. Gefundene Linien: %2.</translation>
+    </message>
+    <message>
+        <source>RMS of the energy residuals: %1 keV (%2 lines, degree %3)</source>
+        <translation>RMS der Energieabweichungen: %1 keV (%2 Linien, Grad %3)</translation>
+    </message>
+    <message>
+        <source>Residual (keV)</source>
+        <translation>Abweichung (keV)</translation>
+    </message>
+    <message>
+        <source>Resolution at 662 keV: %1 % FWHM</source>
+        <translation>Auflösung bei 662 keV: %1 % FWHM</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>Verwendet</translation>
+    </message>
+    <message>
+        <source>Width = W0 + W1*ch + W2*ch^2: W0 = %1, W1 = %2, W2 = %3</source>
+        <translation>Breite = W0 + W1*ch + W2*ch^2: W0 = %1, W1 = %2, W2 = %3</translation>
+    </message>
+    <message>
+        <source>Width fitted</source>
+        <translation>Breite angepasst</translation>
+    </message>
+    <message>
+        <source>Width measured</source>
+        <translation>Breite gemessen</translation>
+    </message>
+    <message>
+        <source>blended with %1</source>
+        <translation>überlagert mit %1</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>energy and width</source>
+        <translation>Energie und Breite</translation>
+    </message>
+    <message>
+        <source>energy</source>
+        <translation>Energie</translation>
+    </message>
+    <message>
+        <source>fewer than three lines found</source>
+        <translation>weniger als drei Linien gefunden</translation>
+    </message>
+    <message>
+        <source>its ROI does not fit in the spectrum</source>
+        <translation>ihr ROI passt nicht in das Spektrum</translation>
+    </message>
+    <message>
+        <source>left out: %1 keV off the energy fit</source>
+        <translation>ausgelassen: %1 keV neben der Energieanpassung</translation>
+    </message>
+    <message>
+        <source>left out: the calibration through it does not rise over the spectrum</source>
+        <translation>ausgelassen: die Kalibrierung durch sie steigt nicht über das ganze Spektrum</translation>
+    </message>
+    <message>
+        <source>no inflection points in its ROI</source>
+        <translation>keine Wendepunkte in ihrem ROI</translation>
+    </message>
+    <message>
+        <source>no matching peak pattern</source>
+        <translation>kein passendes Peakmuster</translation>
+    </message>
+    <message>
+        <source>no maximum at its channel</source>
+        <translation>kein Maximum an ihrem Kanal</translation>
+    </message>
+    <message>
+        <source>no peak near channel %1</source>
+        <translation>kein Peak nahe Kanal %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>not used</source>
+        <translation>nicht verwendet</translation>
+    </message>
+    <message>
+        <source>outside the spectrum</source>
+        <translation>außerhalb des Spektrums</translation>
+    </message>
+    <message>
+        <source>the energy calibration cannot be fitted</source>
+        <translation>die Energiekalibrierung lässt sich nicht anpassen</translation>
+    </message>
+    <message>
+        <source>the energy calibration does not rise over the whole spectrum</source>
+        <translation>die Energiekalibrierung steigt nicht über das ganze Spektrum</translation>
+    </message>
+    <message>
+        <source>the evaluation measures no width</source>
+        <translation>die Auswertung misst keine Breite</translation>
+    </message>
+    <message>
+        <source>the measured width does not settle (R %1 at best)</source>
+        <translation>die gemessene Breite stellt sich nicht ein (bestenfalls R %1)</translation>
+    </message>
+    <message>
+        <source>the widths cannot be fitted</source>
+        <translation>die Breiten lassen sich nicht anpassen</translation>
+    </message>
+    <message>
+        <source>width left out: %1 % off the trend (a blend?)</source>
+        <translation>Breite ausgelassen: %1 % neben dem Verlauf (überlagert?)</translation>
+    </message>
+    <message>
+        <source>width not measured: %1</source>
+        <translation>Breite nicht gemessen: %1</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Automatic Energy and Peak Width Calibration</source>
+        <translation>Automatische Energie- und Peakbreitenkalibrierung</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Check sources</source>
+        <translation>Prüfstrahler</translation>
+    </message>
+    <message>
+        <source>Lines:</source>
+        <translation>Linien:</translation>
+    </message>
+    <message>
+        <source>Natural radionuclides</source>
+        <translation>Natürliche Radionuklide</translation>
+    </message>
+    <message>
+        <source>Nuclide library file...</source>
+        <translation>Nuklidbibliothek...</translation>
+    </message>
+    <message>
+        <source>Peak list of the sample</source>
+        <translation>Peakliste der Probe</translation>
+    </message>
+</context>
 </TS>
