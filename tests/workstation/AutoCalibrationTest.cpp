@@ -260,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                   799,
                   {239, 352, 609, 911, 969, 1120, 1461, 1765, 2615}},
         // The check sources reach up to 1461 keV only: the channels are checked.
-        TRealCase{"DigibaseSources", "digibase_5min_30_1.spe", true, 229, 0, {}},
-        TRealCase{"DigibaseNatural", "digibase_5min_30_1.spe", false, 229, 400, {1461, 1765, 2615}},
+        TRealCase{"CsCoSources", "digibase_5min_30_1.spe", true, 229, 0, {}},
+        TRealCase{"CsCoNatural", "digibase_5min_30_1.spe", false, 229, 400, {1461, 1765, 2615}},
         // A custom detector whose resolution its source calls poor.
         TRealCase{"NaiBackground", "nai_detector.spe", false, 721, 0, {609, 1120, 1461, 1765}, 16}),
     [](const auto& info) { return info.param.Name; });

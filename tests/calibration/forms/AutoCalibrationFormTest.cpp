@@ -5,6 +5,7 @@
 #include "calibration/forms/AutoCalibrationForm.h"
 #include "ModalScript.h"
 #include "ScriptedPrompt.h"
+#include "calibration/forms/CalibrationToolForm.h"
 #include "core/SampleFiles.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/WindowFonts.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -117,6 +119,29 @@ private slots:
         QVERIFY(!accept->isEnabled());
         QCOMPARE(summary->toPlainText(),
                  QString("Not calibrated: fewer than three lines found. Lines found: none."));
+    }
+
+    // In German the window, the table and the logic's notes read from the
+    // catalogue, numbers with the decimal comma.
+    void germanWindow() {
+        QTranslator german;
+        QVERIFY(german.load(QString(GermanCatalogue)));
+        QVERIFY(QCoreApplication::installTranslator(&german));
+        ScriptedPrompt prompt;
+        TAutoCalibrationForm form(prompt, ',');
+        const auto soil = ReadExample("Soil_1024.vtb");
+        QVERIFY(soil);
+        form.TakeSample(*soil);
+        QCoreApplication::removeTranslator(&german);
+        auto* grid = form.findChild<QTableWidget*>("LinesGrid");
+        QCOMPARE(form.windowTitle(), QString("Automatische Energie- und Peakbreitenkalibrierung"));
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Linie"));
+        QCOMPARE(grid->item(6, 1)->text(), QString("1460,8"));
+        QCOMPARE(grid->item(6, 6)->text(), QString("Energie und Breite"));
+        QVERIFY(grid->item(2, 6)->text().startsWith(QString::fromUtf8("überlagert mit ")));
+        QVERIFY(form.findChild<QPlainTextEdit*>("SummaryMemo")
+                    ->toPlainText()
+                    .contains(QString::fromUtf8("Auflösung bei 662 keV: ")));
     }
 
     void acceptGivesTheResultCancelNothing() {
