@@ -18,12 +18,13 @@ TEST(Laboratory, KeptInTheUserSettingsAndReadBack) {
 
     // Blanks around texts and empty address lines are dropped; a comma or an
     // umlaut stays as typed.
-    const TLaboratory typed{" Strahlenmessstelle Süd ", {"Hauptstraße 1, Haus B", "", "  ", "12345 Town"},
+    const TLaboratory typed{" Strahlenmessstelle Süd ",
+                            {"Hauptstraße 1, Haus B", "", "  ", "12345 Town"},
                             "A. Miller "};
     QString error;
     ASSERT_TRUE(WriteLaboratory(*UserSettings(), typed, error)) << error.toStdString();
-    const TLaboratory expected{"Strahlenmessstelle Süd", {"Hauptstraße 1, Haus B", "12345 Town"},
-                               "A. Miller"};
+    const TLaboratory expected{
+        "Strahlenmessstelle Süd", {"Hauptstraße 1, Haus B", "12345 Town"}, "A. Miller"};
     EXPECT_EQ(ReadLaboratory(*UserSettings()), expected);
     EXPECT_TRUE(UserSettings()->fileName().startsWith(dir.path()));
 
