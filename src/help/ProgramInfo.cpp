@@ -1,13 +1,12 @@
 #include "help/ProgramInfo.h"
 
+#include "ZkBuildId.h" // ZK_BUILD, written at each build
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
 #ifndef ZK_VERSION
 #define ZK_VERSION "unknown"
-#endif
-#ifndef ZK_BUILD
-#define ZK_BUILD "unknown"
 #endif
 
 QString ProgramName() {

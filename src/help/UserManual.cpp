@@ -11,8 +11,8 @@ namespace {
 
 // The pages in reading order.
 const char* const Pages[] = {
-    "start.html",      "analyse.html",   "background.html", "solvers.html", "calibration.html",
-    "instrument.html", "printing.html",  "exchange.html",   "zkcli.html",   "glossary.html",
+    "start.html",      "analyse.html",  "background.html", "solvers.html", "calibration.html",
+    "instrument.html", "printing.html", "exchange.html",   "zkcli.html",   "glossary.html",
 };
 
 QString TitleOf(const QString& html) {

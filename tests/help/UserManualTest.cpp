@@ -2,8 +2,8 @@
 // lead to its pages, its glossary explains every term the report prints, and
 // the search finds pages by all of their words. What the program says about
 // itself for "About" and --version.
-#include "help/ProgramInfo.h"
 #include "help/UserManual.h"
+#include "help/ProgramInfo.h"
 #include "printing/PrintProtocol.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,11 @@ TEST(UserManual, ContentsCoverEveryTopicAndLinksLeadToPages) {
     QStringList titles;
     for (const TManualTopic& t : ManualContents())
         titles << t.Title;
-    EXPECT_EQ(titles, QStringList({"Getting started with the simulator",
-                                   "Opening and analysing a sample", "Background subtraction",
-                                   "Doublets and trapezoid", "Calibrations", "The instrument",
-                                   "Printing the protocol and label", "Exchange files",
-                                   "The command-line tool zkcli",
-                                   "Glossary of the report's terms"}));
+    EXPECT_EQ(titles,
+              QStringList({"Getting started with the simulator", "Opening and analysing a sample",
+                           "Background subtraction", "Doublets and trapezoid", "Calibrations",
+                           "The instrument", "Printing the protocol and label", "Exchange files",
+                           "The command-line tool zkcli", "Glossary of the report's terms"}));
     EXPECT_TRUE(Pages().contains(ManualStartPage));
     const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
     for (const TManualTopic& t : ManualContents()) {
@@ -58,9 +57,9 @@ TEST(UserManual, GlossaryExplainsEveryTermTheReportPrints) {
     const QRegularExpression dt(QStringLiteral("<dt><b>(.*?)</b></dt>"));
     for (const QRegularExpressionMatch& m : dt.globalMatch(html))
         terms << HtmlToPlainText(m.captured(1));
-    for (const char* term : {"R", "Se", "Sd", "Error: 16 (8) %", "< (less than)",
-                             "Evaluation codes", "Coverage factor k", "Area, cts, counts",
-                             "Origins", "Limit", "ROI"})
+    for (const char* term :
+         {"R", "Se", "Sd", "Error: 16 (8) %", "< (less than)", "Evaluation codes",
+          "Coverage factor k", "Area, cts, counts", "Origins", "Limit", "ROI"})
         EXPECT_TRUE(terms.contains(QString::fromUtf8(term))) << term;
     // Every diagnosis the protocol prints below a tile, as printed.
     const QString text = HtmlToPlainText(html);
@@ -99,11 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSearchCase{"TwoWordsInAnyOrderAndCase", "INFLECTION  sigma", {"glossary.html"}},
         TSearchCase{"AnOptionOfTheCommandLine", "--laboratory", {"printing.html", "zkcli.html"}},
-        TSearchCase{"AWordOfATitle", "Doublets trapezoid",
-                    {"solvers.html", "glossary.html"}},
+        TSearchCase{"AWordOfATitle", "Doublets trapezoid", {"solvers.html", "glossary.html"}},
         TSearchCase{"ATextInEntities", "Sd \u00f7 Se", {"glossary.html"}},
-        TSearchCase{"NoPageHoldsAllWords", "doublet xyzzy", {}},
-        TSearchCase{"Empty", "   ", {}}),
+        TSearchCase{"NoPageHoldsAllWords", "doublet xyzzy", {}}, TSearchCase{"Empty", "   ", {}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(UserManual, HtmlReadsAsText) {
@@ -117,9 +114,9 @@ TEST(ProgramInfo, AboutNamesVersionBuildLicenceAndQt) {
         << ProgramVersion().toStdString();
     EXPECT_FALSE(ProgramBuild().isEmpty());
     const QString about = AboutText();
-    for (const QString& part : {ProgramName(), "Version " + ProgramVersion(),
-                                "Build " + ProgramBuild(), ProgramLicence(),
-                                "Qt " + QString::fromLatin1(qVersion())})
+    for (const QString& part :
+         {ProgramName(), "Version " + ProgramVersion(), "Build " + ProgramBuild(), ProgramLicence(),
+          "Qt " + QString::fromLatin1(qVersion())})
         EXPECT_TRUE(about.contains(part)) << part.toStdString();
     EXPECT_EQ(ProgramName(), "Zel Korda Works");
     EXPECT_EQ(VersionLine("zkworks"), "zkworks " + ProgramVersion());

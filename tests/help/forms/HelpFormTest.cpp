@@ -1,7 +1,7 @@
 // The help window: contents, a page chosen from them or followed by a link,
 // the search with its hits, and a picture of the window.
-#include "help/UserManual.h"
 #include "help/forms/HelpForm.h"
+#include "help/UserManual.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,12 +40,14 @@ private slots:
         QTest::keyClicks(form.SearchEdit, "detection limit");
         QTest::keyClick(form.SearchEdit, Qt::Key_Return);
         QVERIFY(form.SearchResultsListBox->count() >= 1);
-        QListWidgetItem* last = form.SearchResultsListBox->item(form.SearchResultsListBox->count() - 1);
+        QListWidgetItem* last =
+            form.SearchResultsListBox->item(form.SearchResultsListBox->count() - 1);
         QVERIFY(last->text().startsWith("Glossary of the report's terms\n"));
         form.SearchResultsListBox->setCurrentItem(last);
         emit form.SearchResultsListBox->itemClicked(last);
         QCOMPARE(form.CurrentPage(), QString("glossary.html"));
-        QCOMPARE(form.PageBrowser->textCursor().selectedText().toLower(), QString("detection limit"));
+        QCOMPARE(form.PageBrowser->textCursor().selectedText().toLower(),
+                 QString("detection limit"));
         form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/help-window.png");
 
         form.SearchEdit->setText("xyzzy frobnicate");

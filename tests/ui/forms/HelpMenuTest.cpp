@@ -96,7 +96,8 @@ private slots:
             f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         laboratory->trigger();
-        const TLaboratory kept{"Radiation Laboratory", {"1 Main Street", "12345 Town"}, "A. Miller"};
+        const TLaboratory kept{
+            "Radiation Laboratory", {"1 Main Street", "12345 Town"}, "A. Miller"};
         QCOMPARE(ReadLaboratory(*UserSettings()), kept);
         main.LaboratoryWindow().grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/laboratory.png");
 
