@@ -106,6 +106,11 @@ if command -v dpkg-deb >/dev/null; then
     grep -q "Package: zkworks" <<<"$info" || fail "package: not named zkworks"
     grep -q "Version: $version" <<<"$info" || fail "package: not version $version"
     grep -q "Depends:.*libqt6widgets6" <<<"$info" || fail "package: does not depend on Qt"
+    # apt can install it: every dependency is known to the system.
+    if command -v apt-get >/dev/null; then
+      apt-get install --simulate "${debs[0]}" >/dev/null 2>&1 ||
+        fail "package: apt cannot install it: $(apt-get install --simulate "${debs[0]}" 2>&1 | tail -3)"
+    fi
     dpkg-deb -x "${debs[0]}" "$work/deb"
     check_tree "$work/deb" package
   else
