@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -74,6 +75,11 @@ void THelpForm::createControls() {
             &THelpForm::SearchResultsListBoxClick);
     connect(SearchResultsListBox, &QListWidget::itemActivated, this,
             &THelpForm::SearchResultsListBoxClick);
+    // Ctrl+F goes to the search field, as in other programs' help.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        SearchEdit->setFocus();
+        SearchEdit->selectAll();
+    });
     // A link followed inside the manual selects its page in the contents.
     connect(PageBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         const QString page = PageOfUrl(url);

@@ -37,6 +37,10 @@ private slots:
     void searchListsHitsAndMarksTheWord() {
         THelpForm form;
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.PageBrowser->setFocus();
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier); // to the search field
+        QVERIFY(form.SearchEdit->hasFocus());
         QTest::keyClicks(form.SearchEdit, "detection limit");
         QTest::keyClick(form.SearchEdit, Qt::Key_Return);
         QVERIFY(form.SearchResultsListBox->count() >= 1);
