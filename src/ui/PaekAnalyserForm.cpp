@@ -24,7 +24,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
-#include <QSettings>
 #include <QTextEdit>
 
 #include <algorithm>
