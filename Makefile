@@ -25,3 +25,14 @@ run: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The program, zkcli and zksim with the desktop entry, icon, AppStream data
+# and MIME types under PREFIX (DESTDIR for a staging root), and the Debian
+# package zkworks_<version>_<arch>.deb in the build folder.
+PREFIX ?= /usr/local
+.PHONY: install package
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cmake --build $(BUILD) --target package

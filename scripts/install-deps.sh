@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-wine
   poppler-utils
   libxml2-utils
+  dpkg-dev desktop-file-utils appstream
   locales
 )
 missing=()

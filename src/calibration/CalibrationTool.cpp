@@ -165,11 +165,26 @@ void TCalibrationTool::MouseDown(TMouseButton button, int x) {
         const double zoom = Zoom > 0 && std::isfinite(Zoom) ? Zoom : 1.0;
         return std::clamp(ToInt32(pixel / zoom), 0, CalChannels);
     };
+    // A start placed right of the end (or an end left of the start) swaps
+    // the two: the old end becomes the start, and the other way round.
     if (button == TMouseButton::Left) {
-        Marker1 = channelAt(x);
+        const std::int32_t c = channelAt(x);
+        if (Marker2 >= 0 && c > Marker2) {
+            Marker1 = Marker2;
+            Marker2 = c;
+        } else {
+            Marker1 = c;
+        }
     } else if (button == TMouseButton::Right) {
-        Marker2 = channelAt(x);
+        const std::int32_t c = channelAt(x);
+        if (Marker1 >= 0 && c < Marker1) {
+            Marker2 = Marker1;
+            Marker1 = c;
+        } else {
+            Marker2 = c;
+        }
     }
+    // A start before any end was set has nothing to pair with: undone.
     if (Marker1 > Marker2) {
         Marker1 = old1;
         Marker2 = old2;

@@ -75,7 +75,10 @@ public:
     // Returns the window caption ("Calibration - ZEMA", ...), translated.
     QString TakeTextSpectrum(TTextLayout layout);
 
-    // The spectrum view's mouse button at pixel x; then UpdateRoi.
+    // The spectrum view's mouse button at pixel x: the left button sets the
+    // ROI's start, the right its (exclusive) end; a start right of the end
+    // or an end left of the start swaps the two. A start while no end is set
+    // is undone. Then UpdateRoi.
     void MouseDown(TMouseButton button, int x);
     // The four ROI buttons; each runs UpdateRoi and returns true when it
     // changed the markers.

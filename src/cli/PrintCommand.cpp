@@ -2,6 +2,7 @@
 
 #include "cli/AnalysisSetup.h"
 #include "cli/CliSupport.h"
+#include "printing/Laboratory.h"
 #include "printing/PrintProtocol.h"
 
 #include <QDir>
@@ -40,10 +41,21 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
                        "to 1000 (default: A4 for the protocol, a 4 x 2 inch landscape label "
                        "sheet for the label)."),
         QStringLiteral("A4|Letter|WxHmm"));
+    const QCommandLineOption laboratory(
+        QStringLiteral("laboratory"),
+        QStringLiteral("A line of the laboratory's header: the first gives its name, the "
+                       "following ones its address (repeatable; default: the laboratory kept "
+                       "in the program's \"Laboratory\" settings)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption operatorName(
+        QStringLiteral("operator"),
+        QStringLiteral("The operator named in the signature line (default: the one kept in the "
+                       "program's \"Laboratory\" settings)."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption decimalPoint = MakeDecimalPointOption();
     parser.addOptions({output, label, setup.Background, setup.Subtract, setup.PeakList,
                        setup.Doublets, setup.Trapezoid, setup.Uncertainties, title, time,
-                       resolution, page, decimalPoint});
+                       resolution, page, laboratory, operatorName, decimalPoint});
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample files."),
                                  QStringLiteral("SAMPLE.vtb..."));
     char separator = '.';
@@ -84,6 +96,16 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
                               err);
         }
     }
+    // Each part of the laboratory from its options, otherwise as kept.
+    const TLaboratory kept = ReadLaboratory(*UserSettings());
+    TLaboratory lab = LaboratoryOfLines(parser.values(laboratory), parser.value(operatorName));
+    if (!parser.isSet(laboratory)) {
+        lab.Name = kept.Name;
+        lab.Address = kept.Address;
+    }
+    if (!parser.isSet(operatorName)) {
+        lab.Operator = kept.Operator;
+    }
     const QString target = parser.value(output);
     if (files.size() > 1 && !QFileInfo(target).isDir()) {
         err << "zkcli print: " << target << " is not a folder (several samples need one)"
@@ -118,6 +140,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction,
                                      session.Uncertainties, name, separator);
         job.Moment = moment;
+        job.Laboratory = lab;
         const QString path =
             files.size() > 1
                 ? QDir(target).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"))

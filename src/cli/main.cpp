@@ -7,6 +7,7 @@
 #include "cli/PrintCommand.h"
 #include "cli/TextFileCommands.h"
 #include "core/NumberFormat.h"
+#include "help/ProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,7 +41,8 @@ const char* const Help =
     "  instrument --port PORT ...  work with the instrument on a serial port\n"
     "  print SAMPLE.vtb -o OUT.pdf print a sample's protocol or label into a PDF file\n"
     "\n"
-    "Run `zkcli <command> --help` for the options of a command.\n"
+    "Run `zkcli <command> --help` for the options of a command; `zkcli --version`\n"
+    "prints the version.\n"
     "Results go to standard output; errors, warnings and the instrument's\n"
     "messages go to standard error.\n"
     "\n";
@@ -62,6 +64,10 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && (args[0] == "--version" || args[0] == "-v")) {
+        out << VersionLine(QStringLiteral("zkcli")) << Qt::endl;
+        return ExitCode::Ok;
+    }
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
         (args.isEmpty() ? err : out) << Help << ExitCodeHelp;
         return args.isEmpty() ? ExitCode::Usage : ExitCode::Ok;

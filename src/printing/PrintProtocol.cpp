@@ -2,14 +2,17 @@
 
 #include "analysis/BackgroundSubtraction.h"
 #include "core/NumberFormat.h"
+#include "core/SpectrumTextFile.h"
 #include "plots/Plots.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +104,26 @@ TAnalysisRun AnalyseJobPeaks(const TPrintJob& job) {
     return run;
 }
 
+QString Tr(const char* text) {
+    return QCoreApplication::translate("PrintProtocol", text);
+}
+
+// `text` cut with an ellipsis to at most `width` device pixels in the
+// painter's font.
+QString Fit(const QPainter& painter, const QString& text, int width) {
+    return QFontMetrics(painter.font(), painter.device())
+        .elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+// A thin black line from (x0, y) to (x1, y) for writing on.
+void WritingLine(QPainter& painter, int x0, int x1, int y, int width) {
+    QPen pen(Qt::black);
+    pen.setWidth(std::max(1, width));
+    painter.setPen(pen);
+    if (x1 > x0)
+        painter.drawLine(x0, y, x1, y);
+}
+
 } // namespace
 
 TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
@@ -121,6 +144,9 @@ TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
     options.BackgroundSubtraction = subtractionChecked;
     options.DecimalSeparator = decimalSeparator;
     job.Run = AnalyseSample(analysed, options, uncertainties);
+    job.Origins = ShowOrigins(state);
+    job.MeasurementStart = QString::fromStdString(
+        MeasurementStartOfComment(CommentToText(state.MeasuredSample).toLatin1().toStdString()));
     return job;
 }
 
@@ -298,6 +324,163 @@ void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const 
     WriteText(painter, frame.X0, frame.Y0 + frame.H - TextHeight(painter), FooterText(job));
 }
 
+QString LaboratoryHeaderText(const TLaboratory& laboratory) {
+    QStringList parts;
+    if (!laboratory.Name.isEmpty())
+        parts << laboratory.Name;
+    parts << laboratory.Address;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString MeasurementText(const TPrintJob& job) {
+    const QString start = job.MeasurementStart.trimmed();
+    const QDateTime moment =
+        QDateTime::fromString(start.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!moment.isValid())
+        return {};
+    // A wall-clock time as the file gave it, with its offset when it had one.
+    QString zone = start.mid(19);
+    if (const qsizetype at = zone.indexOf(QRegularExpression(QStringLiteral("[Z+-]"))); at >= 0)
+        zone = QStringLiteral(" ") + zone.mid(at);
+    else
+        zone.clear();
+    return Tr("Measurement started: %1, %2")
+        .arg(QLocale().toString(moment.date(), QLocale::ShortFormat),
+             moment.time().toString(QStringLiteral("HH:mm:ss")) + zone);
+}
+
+QStringList OriginTexts(const TPrintJob& job) {
+    QStringList lines = job.Origins;
+    if (lines.size() >= 4)
+        lines[3] += job.BackgroundSubtracted ? Tr(" (subtracted)") : Tr(" (not subtracted)");
+    return lines;
+}
+
+QString CoverageText(const TPrintJob& job) {
+    if (job.Uncertainties.UncertaintySetupValid) {
+        const QString k = QString::fromStdString(
+            FormatGeneral(job.Uncertainties.UncertaintySetup.uFactor, job.DecimalSeparator, 3));
+        return Tr("Uncertainties after +/- are expanded total uncertainties, coverage factor k = "
+                  "%1; \"<\" states a detection limit.")
+            .arg(k);
+    }
+    return Tr("Uncertainties in parentheses are counting uncertainties only, coverage factor k = "
+              "%1; \"<\" states a detection limit.")
+        .arg(QString::fromStdString(FormatGeneral(1.96, job.DecimalSeparator, 3)));
+}
+
+QString OperatorText(const TPrintJob& job) {
+    return Tr("Operator: %1").arg(job.Laboratory.Operator);
+}
+
+void PrintLaboratoryHeader(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job) {
+    const TLaboratory& lab = job.Laboratory;
+    if (lab.Name.isEmpty() && lab.Address.isEmpty())
+        return;
+    // The band above the description box: the top margin of the frame. A
+    // line too long for the frame's width is set smaller, down to 0.7 of the
+    // height, and then cut.
+    int height = std::min(Px(0.012 * frame.H), Px(0.8 * frame.Y0));
+    QString address = lab.Address.join(QStringLiteral(", "));
+    if (!lab.Name.isEmpty() && !address.isEmpty())
+        address.prepend(QStringLiteral(", "));
+    const auto lineWidth = [&](int h) {
+        SetFont(painter, h, true);
+        const int name = TextWidth(painter, lab.Name);
+        SetFont(painter, h, false);
+        return name + TextWidth(painter, address);
+    };
+    for (const int smallest = Px(0.7 * height); height > smallest && lineWidth(height) > frame.W;)
+        --height;
+    SetFont(painter, height, true);
+    const int y = (frame.Y0 - TextHeight(painter)) / 2;
+    int x = frame.X0;
+    const int right = frame.X0 + frame.W;
+    if (!lab.Name.isEmpty()) {
+        const QString name = Fit(painter, lab.Name, right - x);
+        WriteText(painter, x, y, name);
+        x += TextWidth(painter, name);
+    }
+    if (!address.isEmpty()) {
+        SetFont(painter, height, false);
+        const QString fitted = Fit(painter, address, right - x);
+        if (!fitted.isEmpty())
+            WriteText(painter, x, y, fitted);
+    }
+}
+
+void PrintMeasurementLine(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job) {
+    const QString text = MeasurementText(job);
+    if (text.isEmpty())
+        return;
+    // Between the description box and the sample line above the spectrum.
+    SetFont(painter, Px(0.012 * frame.H), false);
+    const int height = TextHeight(painter);
+    const int top = HeaderRect(false, frame).bottom() + 1;
+    const int sampleLine = SpectrumRect(false, frame).top() - Px(1.5 * height);
+    WriteText(painter, frame.X0, top + (sampleLine - top - height) / 2,
+              Fit(painter, text, frame.W));
+}
+
+void PrintOrigins(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job) {
+    const QStringList lines = OriginTexts(job);
+    if (lines.isEmpty())
+        return;
+    // Between the spectrum and the captions above the first row of tiles.
+    SetFont(painter, Px(0.012 * frame.H), true);
+    const int captionTop =
+        frame.Y0 + Px(0.35 * frame.H) - Px(0.005 * frame.H) - TextHeight(painter);
+    SetFont(painter, Px(0.009 * frame.H), false);
+    const int height = TextHeight(painter);
+    const int top = SpectrumRect(false, frame).bottom() + 1;
+    const int rows = (static_cast<int>(lines.size()) + 1) / 2;
+    const int space = (captionTop - top - rows * height) / (rows + 1);
+    const int column = frame.W / 2;
+    const int gap = Px(0.02 * frame.W);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const int x = frame.X0 + (i % 2) * column;
+        const int y = top + space + (i / 2) * (height + space);
+        WriteText(painter, x, y, Fit(painter, lines[i], column - gap));
+    }
+}
+
+void PrintSignOff(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job) {
+    // Between the results table and the footer.
+    SetFont(painter, Px(0.012 * frame.H), true, true);
+    const int footerTop = frame.Y0 + frame.H - TextHeight(painter);
+    const int top = ResultsRect(false, frame).bottom() + 1;
+    SetFont(painter, Px(0.009 * frame.H), false);
+    const int small = TextHeight(painter);
+    SetFont(painter, Px(0.011 * frame.H), false);
+    const int large = TextHeight(painter);
+    const int space = (footerTop - top - small - large) / 3;
+
+    SetFont(painter, Px(0.009 * frame.H), false);
+    WriteText(painter, frame.X0, top + space, Fit(painter, CoverageText(job), frame.W));
+
+    SetFont(painter, Px(0.011 * frame.H), false);
+    const int y = top + 2 * space + small;
+    const int baseline = y + QFontMetrics(painter.font(), painter.device()).ascent() + 2;
+    const int pen = std::max(1, Px(0.0005 * frame.H));
+    const int right = frame.X0 + frame.W;
+    const int dateX = frame.X0 + Px(0.42 * frame.W);
+    const int signatureX = frame.X0 + Px(0.64 * frame.W);
+    const int gap = Px(0.01 * frame.W);
+
+    const QString operatorText = Fit(painter, OperatorText(job), dateX - frame.X0 - 2 * gap);
+    WriteText(painter, frame.X0, y, operatorText);
+    if (job.Laboratory.Operator.isEmpty())
+        WritingLine(painter, frame.X0 + TextWidth(painter, operatorText) + gap, dateX - 2 * gap,
+                    baseline, pen);
+    const QString date = Tr("Date:");
+    WriteText(painter, dateX, y, date);
+    WritingLine(painter, dateX + TextWidth(painter, date) + gap, signatureX - 2 * gap, baseline,
+                pen);
+    const QString signature = Tr("Signature:");
+    WriteText(painter, signatureX, y, signature);
+    WritingLine(painter, signatureX + TextWidth(painter, signature) + gap, right, baseline, pen);
+}
+
 QPageSize LabelSheet() {
     return QPageSize(QSizeF(4, 2), QPageSize::Inch, QStringLiteral("Label 4 x 2 in"),
                      QPageSize::ExactMatch);
@@ -333,6 +516,10 @@ bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& jo
     const TPrintFrame frame = PrintFrame(label, page.width(), page.height());
 
     PrintDescription(painter, label, CommentToText(job.SampleFile), HeaderRect(label, frame));
+    if (!label) {
+        PrintLaboratoryHeader(painter, frame, job);
+        PrintMeasurementLine(painter, frame, job);
+    }
     const QRect spectrum = SpectrumRect(label, frame);
     DrawSpectrumPlot(job.SampleFile, 0, 1, true, spectrum, painter);
     PrintSampleLine(painter, label, frame, job.SampleFile.Sample.Parameter, spectrum.left(),
@@ -373,6 +560,8 @@ bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& jo
             }
         }
         PrintResultsTable(painter, label, job, ResultsRect(label, frame), &run);
+        PrintOrigins(painter, frame, job);
+        PrintSignOff(painter, frame, job);
     }
     PrintFooter(painter, label, frame, job);
     painter.restore();

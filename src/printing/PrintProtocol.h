@@ -15,6 +15,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/UncertaintySettings.h"
 #include "core/sample_types.h"
+#include "printing/Laboratory.h"
 
 #include <QDateTime>
 #include <QPageSize>
@@ -45,6 +46,13 @@ struct TPrintJob {
     // The analysis run of SampleFile with the background and solver results
     // above; none when the job was assembled by hand.
     std::optional<TAnalysisRun> Run;
+    // What a laboratory signs besides the analysis (protocol only): its name,
+    // address and operator, the start of the measurement as the comment names
+    // it ("yyyy-MM-ddTHH:mm:ss", empty when it names none) and the four lines
+    // of the origins list (energy/width, efficiency, peak list, background).
+    TLaboratory Laboratory;
+    QString MeasurementStart;
+    QStringList Origins;
 };
 
 // The job that "Sample" -> "Print protocol" hands to the dialog: a working
@@ -122,6 +130,29 @@ TPeakResult PrintedResult(const TPrintJob& job, int index);
 // the frame.
 void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const TPrintJob& job);
 QString FooterText(const TPrintJob& job);
+
+// The lines a laboratory signs, each drawn in space the blocks above leave
+// free (the label prints none of them):
+// - the laboratory's name (bold) and address lines in one line above the
+//   description box, cut with an ellipsis when too long;
+// - "Measurement started: <short date>, <long time>" between the description
+//   box and the sample line, when the sample's comment names a start;
+// - the origins list in two columns between the spectrum and the tile
+//   captions, the background's line saying whether it was subtracted;
+// - below the results table, the coverage factor of the stated uncertainties
+//   and the line "Operator: ...  Date: ____  Signature: ____".
+void PrintLaboratoryHeader(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job);
+void PrintMeasurementLine(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job);
+void PrintOrigins(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job);
+void PrintSignOff(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job);
+
+// The texts of those lines. LaboratoryHeaderText is empty without a name or
+// address, MeasurementText without a start.
+QString LaboratoryHeaderText(const TLaboratory& laboratory);
+QString MeasurementText(const TPrintJob& job);
+QStringList OriginTexts(const TPrintJob& job);
+QString CoverageText(const TPrintJob& job);
+QString OperatorText(const TPrintJob& job);
 
 // --- Sheets -------------------------------------------------------------------
 

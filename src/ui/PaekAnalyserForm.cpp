@@ -13,6 +13,7 @@
 #include "library/PeakListEditor.h"
 #include "plots/DrawRunPlot.h"
 #include "plots/Plots.h"
+#include "printing/Laboratory.h"
 #include "ui/ExchangeBlocker.h"
 #include "ui/PrinterForm.h"
 #include "widgets/PaintBox.h"
@@ -59,6 +60,7 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     ApplyWindowStyle(this);
     createControls();
     CreateMenus();
+    CreateHelpMenu();
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
     setWindowTitle(Session.Caption());
@@ -540,9 +542,11 @@ void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
 }
 
 void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
-    printer.PrintProtocol(MakePrintJob(Session.State(), Session.BackgroundSubtraction,
-                                       Session.Uncertainties, Session.PrintTitle(),
-                                       LocaleDecimalSeparator()));
+    TPrintJob job =
+        MakePrintJob(Session.State(), Session.BackgroundSubtraction, Session.Uncertainties,
+                     Session.PrintTitle(), LocaleDecimalSeparator());
+    job.Laboratory = ReadLaboratory(*UserSettings());
+    printer.PrintProtocol(job);
 }
 
 void TPaekAnalyserForm::DefineAnalysisClick() {

@@ -34,6 +34,8 @@ signals:
 };
 
 class TDoubletView;
+class THelpForm;
+class TLaboratoryForm;
 class TPeakListEditor;
 class TPrinterForm;
 class TEfficiencyEditor;
@@ -108,6 +110,16 @@ public:
     void PrintprotocolClick(TPrinterForm& printer);
     void DefineAnalysisClick();
     void UseAnalysisClick();
+    // "Help" -> "User Manual" (F1): the manual's window, beside this one.
+    void UserManualClick();
+    // "Help" -> "About Zel Korda Works": version, build, licence, Qt version.
+    void AboutProgramClick();
+    // "Tools" -> "Laboratory": the laboratory's name, address and operator
+    // for the protocol, kept in the user's settings on OK.
+    void LaboratoryClick();
+    // The help and laboratory windows, made when first needed.
+    THelpForm& HelpWindow();
+    TLaboratoryForm& LaboratoryWindow();
 
     // The "Define uncertainties" dialog, which edits Workstation().Uncertainties.
     void SetUncertaintyEditor(std::function<void()> edit);
@@ -152,6 +164,7 @@ private slots:
 private:
     void createControls();
     void CreateMenus();
+    void CreateHelpMenu();
     void AddReportLine(const QString& text, TReportColour colour);
     TAnalysisOptions CurrentOptions() const;
 
@@ -164,4 +177,6 @@ private:
     std::function<QStringList()> PortList;
     bool Refilling = false;
     TAutoCalibrator* AutoCalibrator = nullptr;
+    THelpForm* Help = nullptr;
+    TLaboratoryForm* Laboratory = nullptr;
 };

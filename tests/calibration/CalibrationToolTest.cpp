@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Mouse, ROI buttons and peak locating ---------------------------------------
 
-TEST(MouseDownTest, MarkersFromPixelsAndUndoneClickStillRecomputes) {
+TEST(MouseDownTest, MarkersFromPixelsSwappedWhenOutOfOrder) {
     TCalibrationTool tool = TriangleTool(15);
     tool.Zoom = 4;
     tool.MouseDown(TMouseButton::Right, 84); // 21
@@ -159,14 +159,20 @@ TEST(MouseDownTest, MarkersFromPixelsAndUndoneClickStillRecomputes) {
     EXPECT_DOUBLE_EQ(tool.Mean, 5.5);
     EXPECT_EQ(tool.PositionText(), "15?5");
 
-    // Left of marker 2 is not right of it: undone, but the ROI is read again.
+    // The other button leaves the markers, but the ROI is read again.
     tool.Spectrum.Channels[12] += 1000;
-    tool.MouseDown(TMouseButton::Left, 100);
+    tool.MouseDown(TMouseButton::Other, 0);
     EXPECT_EQ(tool.Marker1, 10);
     EXPECT_EQ(tool.Marker2, 21);
     EXPECT_EQ(tool.Roi.Channels[2], tool.Spectrum.Channels[12]);
 
-    tool.MouseDown(TMouseButton::Other, 0);
+    // A start right of the end swaps the two, and so does an end left of the
+    // start.
+    tool.MouseDown(TMouseButton::Left, 100); // 25
+    EXPECT_EQ(tool.Marker1, 21);
+    EXPECT_EQ(tool.Marker2, 25);
+    EXPECT_EQ(tool.Roi.Size, 4);
+    tool.MouseDown(TMouseButton::Right, 40); // 10
     EXPECT_EQ(tool.Marker1, 10);
     EXPECT_EQ(tool.Marker2, 21);
 

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisRun.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
+#include "help/ProgramInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -127,6 +129,11 @@ TEST_F(AnalyseCommandTest, HelpListsExitCodesAndUsageErrorsExit64) {
     const Result top = Run({"--help"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_TRUE(top.out.contains("64   usage error"));
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression("^zkcli \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch())
+        << version.out.toStdString();
+    EXPECT_EQ(version.out, "zkcli " + ProgramVersion() + "\n");
     const Result help = Run({"analyse", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: zkcli analyse [options] SAMPLE.vtb"));

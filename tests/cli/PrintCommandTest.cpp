@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
+#include "printing/Laboratory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -49,6 +51,10 @@ protected:
     TRun Run(const QStringList& args) {
         QProcess p;
         p.setWorkingDirectory(Dir.path()); // no settings file there
+        // The user's settings (the laboratory) in the test's own folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath("config"));
+        p.setProcessEnvironment(env);
         p.start(ZKCLI_PATH, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -90,6 +96,45 @@ TEST_F(PrintCommandTest, ProtocolAndLabelStateTheAnalysedResults) {
             EXPECT_TRUE(text.contains(statement)) << statement.toStdString();
         }
         EXPECT_TRUE(text.contains("Cs137 (500 keV)"));
+    }
+}
+
+// The laboratory's lines from --laboratory and --operator, each otherwise as
+// the program's "Laboratory" settings keep them.
+TEST_F(PrintCommandTest, LaboratoryFromTheOptionsOrAsKept) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const struct {
+        const char* Name;
+        QStringList Options;
+        QStringList Shown, NotShown;
+    } cases[] = {
+        {"nothing kept", {}, {"Operator:", "Signature:"}, {"Kept Lab", "Given Lab"}},
+        {"as kept", {}, {"Kept Lab, Kept Street 1", "Operator: Kept Operator"}, {"Given Lab"}},
+        {"both given",
+         {"--laboratory", "Given Lab", "--laboratory", "Given Street 2", "--operator", "Given Op"},
+         {"Given Lab, Given Street 2", "Operator: Given Op"},
+         {"Kept Lab", "Kept Operator"}},
+        {"operator kept",
+         {"--laboratory", "Given Lab"},
+         {"Given Lab", "Operator: Kept Operator"},
+         {"Kept Lab", "Kept Street"}},
+    };
+    for (const auto& c : cases) {
+        if (QString(c.Name) == "as kept") {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
+            QString error;
+            ASSERT_TRUE(WriteLaboratory(*UserSettings(),
+                                        {"Kept Lab", {"Kept Street 1"}, "Kept Operator"}, error));
+        }
+        const QString pdf = Dir.filePath("lab.pdf");
+        const TRun r = Run(QStringList{"print", SamplePath, "-o", pdf} + c.Options);
+        ASSERT_EQ(r.ExitCode, 0) << c.Name << ": " << r.Err.toStdString();
+        const QString text = PdfText(pdf);
+        for (const QString& shown : c.Shown)
+            EXPECT_TRUE(text.contains(shown)) << c.Name << ": " << shown.toStdString();
+        for (const QString& absent : c.NotShown)
+            EXPECT_FALSE(text.contains(absent)) << c.Name << ": " << absent.toStdString();
     }
 }
 

@@ -588,6 +588,135 @@ TEST(PrintPage, ProtocolStatesTheJobsRun) {
     EXPECT_NE(Find(e, FormatActivityStatement(settings, false, peak.Result, '.')), nullptr);
 }
 
+// --- The laboratory's lines ------------------------------------------------------
+
+// A state whose sample names its start in the comment and whose four origins
+// are known, printed for a laboratory with the expanded uncertainty k = 2.
+TPrintJob LaboratoryJob(int peaks = 16) {
+    TAnalysisState state;
+    state.MeasuredSample = MakeJob(peaks, "Imported loess, started 2016-05-18T11:55:14").SampleFile;
+    state.EWCalOrigin = "loess.ewcal";
+    state.EfficiencyOrigin = "Zel Korda SN 1203";
+    state.PeakListOrigin = "Natural.gpl";
+    state.BackgroundOrigin = "Background_4096.vtb";
+    TUncertaintySettings settings;
+    settings.UncertaintySetup = {0.01, 0.05, 0.02, 2};
+    settings.UncertaintySetupValid = true;
+    TPrintJob job = MakePrintJob(state, false, settings, "soil.vtb", '.');
+    job.Moment = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
+    job.Laboratory = {"Radiation Laboratory", {"1 Main Street", "12345 Town"}, "A. Miller"};
+    return job;
+}
+
+TEST(PrintLaboratory, EachLineSitsInTheSpaceTheBlocksLeave) {
+    const TPrintJob job = LaboratoryJob();
+    TRecordingDevice device(A4At600);
+    const TRecordingEngine& e = Record(device, job, false);
+    const TPrintFrame f = PrintFrame(false, 4960, 7016);
+    const auto found = [&](const QString& text) {
+        const TWrittenText* t = Find(e, text);
+        EXPECT_NE(t, nullptr) << text.toStdString();
+        return t ? t->Baseline.y() : -1;
+    };
+
+    // Name (bold) and address in the band above the description box.
+    const TWrittenText* name = Find(e, "Radiation Laboratory");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->Bold);
+    EXPECT_EQ(name->Baseline.x(), f.X0);
+    EXPECT_LT(name->Baseline.y(), f.Y0);
+    EXPECT_GT(name->Baseline.y(), 0);
+    EXPECT_EQ(found(", 1 Main Street, 12345 Town"), name->Baseline.y());
+    EXPECT_EQ(LaboratoryHeaderText(job.Laboratory),
+              "Radiation Laboratory, 1 Main Street, 12345 Town");
+
+    // The start between the description box and the sample line.
+    EXPECT_TRUE(MeasurementText(job).startsWith("Measurement started: "));
+    EXPECT_TRUE(MeasurementText(job).endsWith(", 11:55:14"));
+    const int start = found(MeasurementText(job));
+    const int sampleLine = found(SampleLineText(job.SampleFile.Sample.Parameter));
+    EXPECT_GT(start - 60, HeaderRect(false, f).bottom()); // its cell, not only its baseline
+    EXPECT_LT(start + 20, sampleLine - 60);
+
+    // The origins between the spectrum and the first tile captions.
+    const QStringList origins = OriginTexts(job);
+    ASSERT_EQ(origins.size(), 4);
+    EXPECT_EQ(origins[0], "Energy/Peak width calibration: loess.ewcal");
+    EXPECT_EQ(origins[3], "Background spectrum: Background_4096.vtb (not subtracted)");
+    QRect tile;
+    TileRect(f, 16, 0, tile);
+    const int caption = found(PeakCaption(job.SampleFile.PeakList.Peak[0]));
+    for (const QString& origin : origins) {
+        const int y = found(origin);
+        EXPECT_GT(y - 45, SpectrumRect(false, f).bottom()) << origin.toStdString();
+        EXPECT_LT(y + 15, caption - 60) << origin.toStdString();
+    }
+
+    // The coverage factor and the signature line between the table and the footer.
+    EXPECT_TRUE(CoverageText(job).contains("coverage factor k = 2;"));
+    const int footer = found(FooterText(job));
+    for (const QString& text : {CoverageText(job), QString("Operator: A. Miller"), QString("Date:"),
+                                QString("Signature:")}) {
+        const int y = found(text);
+        EXPECT_GT(y - 60, ResultsRect(false, f).bottom()) << text.toStdString();
+        EXPECT_LT(y + 20, footer - 60) << text.toStdString();
+    }
+    EXPECT_EQ(found("Date:"), found("Signature:"));
+
+    // Nothing of it on the label, and the rest of the page as before.
+    TRecordingDevice labelDevice(QSize(2400, 1200));
+    const TRecordingEngine& label = Record(labelDevice, job, true, QSize(2400, 1200));
+    for (const QString& text : {QString("Radiation Laboratory"), MeasurementText(job), origins[0],
+                                CoverageText(job), QString("Signature:")})
+        EXPECT_EQ(Find(label, text), nullptr) << text.toStdString();
+    EXPECT_EQ(e.Dots.size(), 32u);
+}
+
+TEST(PrintLaboratory, WithoutLaboratoryStartOrSettings) {
+    TPrintJob job = LaboratoryJob(3);
+    job.Laboratory = {};
+    job.MeasurementStart.clear();
+    job.Uncertainties.UncertaintySetupValid = false;
+    job.BackgroundSubtracted = true;
+    TRecordingDevice device(A4At600);
+    const TRecordingEngine& e = Record(device, job, false);
+    for (const TWrittenText& t : e.Texts)
+        EXPECT_GE(t.Baseline.y(), PrintFrame(false, 4960, 7016).Y0) << t.Text.toStdString();
+    EXPECT_EQ(CountStartingWith(e, "Measurement started"), 0);
+    EXPECT_TRUE(OriginTexts(job)[3].endsWith(" (subtracted)"));
+    EXPECT_NE(Find(e, OriginTexts(job)[3]), nullptr);
+    // Only the counting uncertainty is known: the parentheses, at 1.96 standard deviations.
+    EXPECT_TRUE(
+        CoverageText(job).contains("counting uncertainties only, coverage factor k = 1.96"));
+    EXPECT_NE(Find(e, "Operator: "), nullptr);
+}
+
+TEST(PrintLaboratory, MeasurementStartAsTheCommentNamesIt) {
+    const struct {
+        const char* Start;
+        const char* Ends; // empty: no line
+    } cases[] = {
+        {"2016-05-18T11:55:14", ", 11:55:14"},
+        {"2016-05-18T11:55:14.250+01:00", ", 11:55:14 +01:00"},
+        {"2016-05-18T23:05:00Z", ", 23:05:00 Z"},
+        {"2016-13-40T11:55:14", ""},
+        {"yesterday", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        TPrintJob job = MakeJob(1);
+        job.MeasurementStart = c.Start;
+        const QString text = MeasurementText(job);
+        if (*c.Ends == 0) {
+            EXPECT_TRUE(text.isEmpty()) << c.Start;
+        } else {
+            EXPECT_TRUE(text.endsWith(c.Ends)) << c.Start << ": " << text.toStdString();
+        }
+    }
+    // MakePrintJob takes the start from the comment, as the import wrote it.
+    EXPECT_EQ(LaboratoryJob(1).MeasurementStart, "2016-05-18T11:55:14");
+}
+
 TEST(PrintPage, InvalidSampleDrawsNothing) {
     TPrintJob job = MakeJob(2);
     job.SampleFile.Valid = 0;
@@ -828,6 +957,42 @@ INSTANTIATE_TEST_SUITE_P(
         TLabelSheetCase{"A4", QPageSize(QPageSize::A4)},
         TLabelSheetCase{"Letter", QPageSize(QPageSize::Letter)}),
     [](const auto& info) { return info.param.Name; });
+
+TEST(PrintPdf, ProtocolWithTheLaboratoryHasNoOverlappingWords) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Long texts everywhere the laboratory's lines go: set smaller or cut, never
+    // run over. The laboratory's line fits when set smaller.
+    TPrintJob job = LaboratoryJob();
+    job.Laboratory.Name = "Landesamt fuer Umwelt, Abteilung Strahlenschutz";
+    job.Laboratory.Address = {"Gebaeude 7, Raum 112", "Hauptstrasse 1234",
+                              "D-12345 Irgendwo an der Elbe"};
+    job.Laboratory.Operator = "Dr. Maximiliane Mustermann-Schmidt";
+    job.Origins[2] = "Peak list: /home/laboratory/peak lists/natural radionuclides extended.gpl";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("protocol.pdf");
+    QString error;
+    ASSERT_TRUE(PrintToPdf(path, job, false, 600, QPageSize(QPageSize::A4), error))
+        << error.toStdString();
+    const TPdfWords pdf = ExtractWords(path);
+    QStringList words;
+    for (const TPdfWord& w : pdf.Words)
+        words << w.Text;
+    for (const char* expected : {"Landesamt", "Elbe", "Measurement", "loess.ewcal", "k",
+                                 "Signature:", "Mustermann-Schmidt", "File:"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected;
+    const QRectF sheet(QPointF(0, 0), pdf.Sheet);
+    const double tolerance = 72.0 / 600;
+    for (std::size_t i = 0; i < pdf.Words.size(); ++i) {
+        const TPdfWord& a = pdf.Words[i];
+        EXPECT_TRUE(sheet.contains(a.Box)) << a.Text.toStdString() << " runs off the sheet";
+        for (std::size_t j = i + 1; j < pdf.Words.size(); ++j) {
+            const QRectF both = a.Box.intersected(pdf.Words[j].Box);
+            EXPECT_FALSE(both.width() > tolerance && both.height() > tolerance)
+                << a.Text.toStdString() << " overlaps " << pdf.Words[j].Text.toStdString();
+        }
+    }
+}
 
 TEST(PrintPdf, UnwritableFileGivesAMessageAndKeepsTheEarlierFile) {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -197,6 +198,13 @@ void TCalibrationToolForm::createControls() {
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
     };
+    // What the mouse does, in the gap between the spectrum and the views below.
+    MouseHintLabel = new QLabel(MouseHintText(), this);
+    MouseHintLabel->setObjectName("MouseHintLabel");
+    QFont hintFont = MouseHintLabel->font();
+    hintFont.setPixelSize(10);
+    MouseHintLabel->setFont(hintFont);
+    MouseHintLabel->setGeometry(8, 232, 1024, 12);
     PeakPaintBox = MakePaintBox(this, "PeakPaintBox", QRect(8, 244, 350, 300));
     PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) { DrawToolPeak(CalTool, p, r); };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
@@ -422,7 +430,17 @@ void TCalibrationToolForm::CalPointsStringGridDblClick() {
 }
 
 void TCalibrationToolForm::ClearCalPointsButtonClick() {
+    if (!CalTool.Points.empty() &&
+        !Prompt.Confirm(tr("Clear calibration points"), tr("Remove all calibration points?"))) {
+        return;
+    }
     RunHandler([&] { CalTool.ClearPoints(); });
+}
+
+QString TCalibrationToolForm::MouseHintText() {
+    return tr("Spectrum: left button sets the ROI start, right button its end (placed the wrong "
+              "way round, the two swap). Double click a line to add it as a point, a point "
+              "to remove it.");
 }
 
 void TCalibrationToolForm::ApplyButtonClick() {

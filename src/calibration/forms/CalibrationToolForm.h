@@ -24,6 +24,7 @@
 
 class QCheckBox;
 class QCoreApplication;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -47,6 +48,9 @@ public:
     // The point selected in the points grid (0 is the first point), -1 when
     // none is.
     int SelectedPoint() const;
+    // The status line under the spectrum: what the mouse buttons and double
+    // clicks do.
+    static QString MouseHintText();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,7 @@ private slots:
     void LibListBoxDblClick();
     void CalPointsStringGridClick();
     void CalPointsStringGridDblClick();
+    // Asks before it removes every point (nothing to ask without points).
     void ClearCalPointsButtonClick();
     void ApplyButtonClick();
 
@@ -96,6 +101,7 @@ private:
     QListWidget* LibListBox = nullptr;
     QTableWidget* CalPointsStringGrid = nullptr;
     QPlainTextEdit* ResultsMemo = nullptr;
+    QLabel* MouseHintLabel = nullptr;
 };
 
 // The resource path of the compiled catalogue of the program's German texts.

@@ -107,6 +107,18 @@
         <source>Correlation = </source>
         <translation>Korrelation = </translation>
     </message>
+    <message>
+        <source>Clear calibration points</source>
+        <translation>Kalibrierpunkte löschen</translation>
+    </message>
+    <message>
+        <source>Remove all calibration points?</source>
+        <translation>Alle Kalibrierpunkte entfernen?</translation>
+    </message>
+    <message>
+        <source>Spectrum: left button sets the ROI start, right button its end (placed the wrong way round, the two swap). Double click a line to add it as a point, a point to remove it.</source>
+        <translation>Spektrum: linke Maustaste setzt den ROI-Anfang, rechte das Ende (vertauscht gesetzt, werden beide getauscht). Doppelklick auf eine Linie fügt sie als Punkt hinzu, auf einen Punkt entfernt ihn.</translation>
+    </message>
 </context>
 <context>
     <name>TAutoCalibrationForm</name>

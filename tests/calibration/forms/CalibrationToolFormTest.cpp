@@ -62,9 +62,9 @@ TSampleFile ThreeLineSample() {
 }
 
 // A left click at the first ROI channel and a right click at the channel
-// after the last one. A click that would put the markers out of order is
-// undone, so the right button goes first and once more at the end: one of
-// the first two clicks always holds, and the last two then do.
+// after the last one. The right button goes first and once more at the end,
+// so the ROI is the one asked for wherever the markers stood before (a start
+// without an end is undone, markers out of order swap).
 void SelectRoi(TCalibrationToolForm& form, int first, int end) {
     QWidget* view = AnyControl(form, "SpectrumPaintBox");
     const double zoom = form.Tool().Zoom;
@@ -222,6 +222,11 @@ private slots:
         row("BiggerRoiButton", {553, 25, 25, 25}, "<>");
         row("SmallerRoiButton", {584, 25, 25, 25}, "><");
         row("SpectrumPaintBox", {8, 66, 1024, 166});
+        // The status line in the gap under the spectrum, over nothing else.
+        row("MouseHintLabel", {8, 232, 1024, 12},
+            "Spectrum: left button sets the ROI start, right button its end (placed the wrong "
+            "way round, the two swap). Double click a line to add it as a point, a point to "
+            "remove it.");
         row("PeakPaintBox", {8, 244, 350, 300});
         row("Label1", {8, 550, 0, 0}, "Position (Channel)");
         row("Label2", {130, 550, 0, 0}, "Sigma (Channels)");
@@ -401,8 +406,15 @@ private slots:
             QCOMPARE(Cell(form, 2, 0), QString("Cs137"));
             QVERIFY(Control<QPushButton>(form, "ApplyButton")->isEnabled());
 
+            // The clear button asks first: No keeps the points, Yes clears them.
+            prompt.Confirmations = {false, true};
+            QTest::mouseClick(Control<QPushButton>(form, "ClearCalPointsButton"), Qt::LeftButton);
+            QCOMPARE(grid->rowCount(), 3);
+            QCOMPARE(prompt.Questions,
+                     QStringList{"Clear calibration points|Remove all calibration points?"});
             QTest::mouseClick(Control<QPushButton>(form, "ClearCalPointsButton"), Qt::LeftButton);
             QCOMPARE(grid->rowCount(), 1);
+            QCOMPARE(prompt.Questions.size(), 2);
             QCOMPARE(Cell(form, 0, 0), QString("Name")); // the header stays, as a plain row
             QVERIFY(!Control<QPushButton>(form, "ApplyButton")->isEnabled());
             QCOMPARE(Control<QPlainTextEdit>(form, "ResultsMemo")->toPlainText(), QString());
@@ -491,6 +503,7 @@ private slots:
             QVERIFY(form.isVisible());
             SaveGrab(form, "CalibrationTool_singular.png");
             // The window goes on working: clearing the points needs no fit.
+            prompt.Confirmations = {true};
             QTest::mouseClick(Control<QPushButton>(form, "ClearCalPointsButton"), Qt::LeftButton);
             QCOMPARE(Control<QTableWidget>(form, "CalPointsStringGrid")->rowCount(), 1);
             QVERIFY(!Control<QPushButton>(form, "ApplyButton")->isEnabled());

@@ -74,7 +74,8 @@ private slots:
         for (QAction* a : form.menuBar()->actions()) {
             titles << a->text();
         }
-        QCOMPARE(titles, QStringList({"Sample", "Library", "Calibration", "Zel-Korda", "Tools"}));
+        QCOMPARE(titles,
+                 QStringList({"Sample", "Library", "Calibration", "Zel-Korda", "Tools", "Help"}));
         QStringList sample;
         for (QAction* a : form.menuBar()->actions()[0]->menu()->actions()) {
             sample << (a->isSeparator() ? "-" : a->text());
