@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -58,9 +59,11 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     ApplyWindowStyle(this);
     createControls();
     CreateMenus();
+    CreateStatusBar();
+    setAcceptDrops(true);
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
-    setWindowTitle(Session.Caption());
+    ShowCaption();
     AnalyseSample();
 }
 
@@ -140,8 +143,8 @@ void TPaekAnalyserForm::CreateMenus() {
     // Every caption in its order; items are disabled until a handler is bound.
     const QList<QPair<QString, QStringList>> menus = {
         {"Sample",
-         {"Read", "Open", "Save", "Import", "Export", "-", "Use as background", "-",
-          "Print protocol"}},
+         {"Read", "Open", "Recent Files", "Save", "Save As", "Import", "Export", "-",
+          "Use as background", "-", "Print protocol", "-", "Quit"}},
         {"Library", {"Edit", "Transfer"}},
         {"Calibration", {"Energy / Peak Width", "Efficiency", "-", "Define uncertainties"}},
         {"Zel-Korda",
@@ -157,6 +160,21 @@ void TPaekAnalyserForm::CreateMenus() {
         for (const QString& item : items) {
             if (item == "-") {
                 menu->addSeparator();
+            } else if (item == "Recent Files") {
+                RecentMenu = menu->addMenu(tr("Recent Files"));
+                RecentMenu->setObjectName("RecentFiles");
+            } else if (item == "Save As") {
+                QAction* saveAs = menu->addAction(tr("Save As…"));
+                saveAs->setObjectName("SaveAs");
+                saveAs->setShortcut(QKeySequence::SaveAs);
+                connect(saveAs, &QAction::triggered, this,
+                        [this] { RunCommand([this] { SaveAsClick(); }); });
+            } else if (item == "Quit") {
+                QAction* quit = menu->addAction(tr("Quit"));
+                quit->setObjectName("Quit");
+                quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+                quit->setShortcutContext(Qt::ApplicationShortcut);
+                connect(quit, &QAction::triggered, this, &QWidget::close);
             } else if (title == "Calibration" && item != "Define uncertainties") {
                 QMenu* sub = menu->addMenu(item);
                 sub->setObjectName(item);
@@ -190,10 +208,7 @@ void TPaekAnalyserForm::CreateMenus() {
     MenuAction({"Sample", "Open"})->setShortcut(QKeySequence::Open);
     MenuAction({"Sample", "Save"})->setShortcut(QKeySequence::Save);
     MenuAction({"Sample", "Print protocol"})->setShortcut(QKeySequence::Print);
-    auto* quit = new QAction(this);
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addAction(quit);
+    RefillRecentFiles();
 }
 
 QAction* TPaekAnalyserForm::MenuAction(const QStringList& path) const {
@@ -262,11 +277,16 @@ void TPaekAnalyserForm::ShowResult(const TCommandResult& result) {
     for (const QString& message : result.Messages) {
         Prompts.ShowMessage(message);
     }
-    if (result.Caption) {
-        setWindowTitle(*result.Caption);
-    }
+    ShowCaption();
     if (result.Comment) {
         CommentEdit->setText(*result.Comment);
+    }
+    // The status bar says what the command did; a command that failed
+    // leaves no earlier success on show.
+    if (!result.Outcome.isEmpty()) {
+        statusBar()->showMessage(result.Outcome);
+    } else if (!result.Ok()) {
+        statusBar()->clearMessage();
     }
     switch (result.Refresh) {
     case TRefresh::PeakSelection: {
@@ -350,21 +370,49 @@ void TPaekAnalyserForm::BackgroundSubtractionCheckBoxClick() {
 void TPaekAnalyserForm::OpenClick() {
     const QString path = AskOpenName(Prompts, SampleFileFilter, QStringLiteral(".vtb"));
     if (!path.isEmpty()) {
-        ShowResult(Session.OpenSample(path));
+        const TCommandResult result = Session.OpenSample(path);
+        ShowResult(result);
+        if (result.Ok()) {
+            RememberFile(path);
+        }
     }
 }
 
-void TPaekAnalyserForm::SaveClick() {
-    const QString path = AskSaveName(Prompts, SampleSaveDialog());
-    if (!path.isEmpty()) {
-        ShowResult(Session.SaveSample(path));
+bool TPaekAnalyserForm::SaveClick() {
+    const QString own = Session.SampleFile();
+    if (own.isEmpty()) {
+        return SaveAsClick();
     }
+    const TCommandResult result = Session.SaveSample(own);
+    ShowResult(result);
+    return result.Ok();
+}
+
+bool TPaekAnalyserForm::SaveAsClick() {
+    TFileDialogOptions dialog = SampleSaveDialog();
+    if (!Session.SampleFile().isEmpty()) {
+        dialog.FileName = Session.SampleFile();
+    }
+    const QString path = AskSaveName(Prompts, dialog);
+    if (path.isEmpty()) {
+        return false;
+    }
+    const TCommandResult result = Session.SaveSample(path);
+    ShowResult(result);
+    if (result.Ok()) {
+        RememberFile(path);
+    }
+    return result.Ok();
 }
 
 void TPaekAnalyserForm::ImportClick() {
     const QString path = Prompts.OpenFileName(SpectrumTextOpenDialog());
     if (!path.isEmpty()) {
-        ShowResult(Session.ImportSpectrum(path, LocaleDecimalSeparator()));
+        const TCommandResult result = Session.ImportSpectrum(path, LocaleDecimalSeparator());
+        ShowResult(result);
+        if (result.Ok()) {
+            RememberFile(path);
+        }
     }
 }
 
@@ -541,8 +589,7 @@ void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {
     if (IsTrue(Session.State.MeasuredSample.Valid)) {
         SpectrumPaintBox->ShowCursorLine(x);
     }
-    CursorInfoEdit->setText(
-        CursorReadoutText(Session.State.MeasuredSample, false, energy, channel));
+    ShowCursorReadout(CursorReadoutText(Session.State.MeasuredSample, false, energy, channel));
 }
 
 void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
@@ -552,12 +599,12 @@ void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
     if (IsTrue(Session.State.BackgroundSample.Valid)) {
         BackgroundPaintBox->ShowCursorLine(x);
     }
-    CursorInfoEdit->setText(
-        CursorReadoutText(Session.State.BackgroundSample, true, energy, channel));
+    ShowCursorReadout(CursorReadoutText(Session.State.BackgroundSample, true, energy, channel));
 }
 
 void TPaekAnalyserForm::CommentEditChange(const QString& text) {
     Session.SetComment(text);
+    ShowCaption();
 }
 
 void TPaekAnalyserForm::ComPortComboBoxDropDown() {
@@ -566,4 +613,5 @@ void TPaekAnalyserForm::ComPortComboBoxDropDown() {
         ComPortComboBox->addItems(PortList());
     }
     ComPortComboBox->setCurrentIndex(-1);
+    FitPortNames();
 }

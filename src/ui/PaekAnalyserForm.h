@@ -17,10 +17,13 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QTextEdit;
 class TPaintBox;
+class TUserSettings;
 
 // A drop-down list that tells before it drops down, so the port list can be
 // rebuilt each time.
@@ -67,7 +70,12 @@ public:
 
     // Command handlers: ask, call the operation, show its result.
     void OpenClick();
-    void SaveClick();
+    // "Save": to the sample's own file when it has one, else as "Save As...".
+    // False when nothing was written (cancelled or failed).
+    bool SaveClick();
+    // "Save As...": always asks, proposing the sample's own file (or the
+    // usual name when it has none).
+    bool SaveAsClick();
     void ImportClick();
     void ExportClick();
     void OpenEWCalClick();
@@ -119,6 +127,21 @@ public:
     // Fills the port box (called before it drops down).
     void SetPortListProvider(std::function<QStringList()> provider) { PortList = provider; }
 
+    // Remembers the port, the recent files and this window's place in
+    // `settings` from now on, and selects the remembered port when it is
+    // still there. Without settings nothing is remembered.
+    void UseSettings(TUserSettings* settings);
+    // Opens each file in turn as a drop does: sample files (".vtb") open,
+    // any other file is imported as a spectrum.
+    void OpenFiles(const QStringList& paths);
+    // Asks Save / Discard / Cancel when the sample has unsaved changes; true
+    // when the program may go on (saved, discarded or nothing to lose).
+    bool MayDiscardChanges();
+    // The "Recent Files" submenu of "Sample".
+    QMenu* RecentFilesMenu() const { return RecentMenu; }
+    // The status bar's cursor readout and its last outcome.
+    QLabel* CursorStatusLabel = nullptr;
+
     const TAnalysisRun& LastRun() const { return Run; }
 
     // Controls, by their names, for the tests and for other subjects' windows.
@@ -143,8 +166,22 @@ private slots:
     void CommentEditChange(const QString& text);
     void ComPortComboBoxDropDown();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void createControls();
+    void CreateStatusBar();
+    void RefillRecentFiles();
+    void RememberFile(const QString& path);
+    void ShowCaption();
+    void ShowCursorReadout(const QString& text);
+    // The port box's list is as wide as its longest name; the box and the
+    // status bar name the whole port chosen.
+    void FitPortNames();
+    void PortChosen();
     void CreateMenus();
     void AddReportLine(const QString& text, TReportColour colour);
     TAnalysisOptions CurrentOptions() const;
@@ -157,4 +194,7 @@ private:
     std::function<void()> EditUncertainties;
     std::function<QStringList()> PortList;
     bool Refilling = false;
+    TUserSettings* Settings = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QLabel* PortStatusLabel = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/SampleFiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +60,14 @@ QString TWorkstation::PrintTitle() const {
     return CurrentCaption.mid(cut + 1);
 }
 
+bool TWorkstation::HasUnsavedChanges() const {
+    return Unsaved && IsTrue(State.MeasuredSample.Valid);
+}
+
+QString TWorkstation::MarkedCaption() const {
+    return HasUnsavedChanges() ? QStringLiteral("* ") + CurrentCaption : CurrentCaption;
+}
+
 TSampleFile TWorkstation::WorkingCopy() {
     bool subtracted = false;
     return PrepareWorkingCopy(State.MeasuredSample, State.BackgroundSample, BackgroundSubtraction,
@@ -87,6 +96,9 @@ TCommandResult TWorkstation::OpenSample(const QString& path) {
         State.MeasuredSample = sample;
         SetSampleOrigins(FileNameOnly(path));
         result.Comment = CommentToText(State.MeasuredSample);
+        OwnFile = path;
+        Unsaved = false;
+        result.Outcome = tr("Opened %1").arg(NativePath(path));
     } else {
         result.Status = CommandFailed;
         result.Messages << error;
@@ -102,8 +114,11 @@ TCommandResult TWorkstation::SaveSample(const QString& path) {
         return Failed(error);
     }
     State.SampleOrigin = FileNameOnly(path);
+    OwnFile = path;
+    Unsaved = false;
     TCommandResult result;
     result.Caption = CurrentCaption = NativePath(path);
+    result.Outcome = tr("Saved to %1").arg(NativePath(path));
     return result;
 }
 
@@ -119,7 +134,10 @@ TCommandResult TWorkstation::OpenEWCal(const QString& path) {
     State.MeasuredSample.Calibration.WCal = wcal;
     State.MeasuredSample.CalibrationType = 0;
     InvalidateSolverResults();
-    return Refreshed(TRefresh::PeakSelection);
+    MarkUnsaved();
+    TCommandResult result = Refreshed(TRefresh::PeakSelection);
+    result.Outcome = tr("Energy / peak width calibration taken from %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::SaveEWCal(const QString& path) {
@@ -128,7 +146,9 @@ TCommandResult TWorkstation::SaveEWCal(const QString& path) {
     if (!WriteEWCalFile(path, cal.ECal, cal.WCal, error)) {
         return Failed(error);
     }
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Energy / peak width calibration saved to %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::OpenRCal(const QString& path) {
@@ -140,7 +160,10 @@ TCommandResult TWorkstation::OpenRCal(const QString& path) {
     State.EfficiencyOrigin = FileNameOnly(path);
     State.MeasuredSample.Calibration.RCal = rcal;
     InvalidateSolverResults();
-    return Refreshed(TRefresh::Analysis);
+    MarkUnsaved();
+    TCommandResult result = Refreshed(TRefresh::Analysis);
+    result.Outcome = tr("Efficiency calibration taken from %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::SaveRCal(const QString& path) {
@@ -148,7 +171,9 @@ TCommandResult TWorkstation::SaveRCal(const QString& path) {
     if (!WriteRCalFile(path, State.MeasuredSample.Calibration.RCal, error)) {
         return Failed(error);
     }
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Efficiency calibration saved to %1").arg(NativePath(path));
+    return result;
 }
 
 // --- Main window commands -----------------------------------------------------
@@ -156,7 +181,15 @@ TCommandResult TWorkstation::SaveRCal(const QString& path) {
 TCommandResult TWorkstation::UseAsBackground() {
     State.BackgroundSample = State.MeasuredSample;
     State.BackgroundOrigin = State.SampleOrigin;
-    return Refreshed(TRefresh::Analysis);
+    TCommandResult result = Refreshed(TRefresh::Analysis);
+    if (!IsTrue(State.BackgroundSample.Valid)) {
+        result.Outcome = tr("No valid sample: there is no background now");
+    } else if (State.BackgroundOrigin.isEmpty()) {
+        result.Outcome = tr("Background set");
+    } else {
+        result.Outcome = tr("Background set: %1").arg(State.BackgroundOrigin);
+    }
+    return result;
 }
 
 TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
@@ -173,10 +206,17 @@ TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
 }
 
 void TWorkstation::SetComment(const QString& text) {
+    const QString before = CommentToText(State.MeasuredSample);
     TextToComment(State.MeasuredSample, text);
+    if (CommentToText(State.MeasuredSample) != before) {
+        MarkUnsaved();
+    }
 }
 
 TCommandResult TWorkstation::ReplacePeakList(const TPeakList& list, const QString& origin) {
+    if (std::memcmp(&State.MeasuredSample.PeakList, &list, sizeof list) != 0) {
+        MarkUnsaved();
+    }
     State.MeasuredSample.PeakList = list;
     State.PeakListOrigin = origin;
     InvalidateSolverResults();
@@ -230,7 +270,9 @@ TCommandResult TWorkstation::ClipAnalysisSetup() {
     post.SolveDoublets = State.DoubletResults.Valid;
     post.SolveTrapezoid = State.TrapezoidResults.Valid;
     post.TrapezoidSelection = State.TrapezoidSelection;
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Analysis setup clipped");
+    return result;
 }
 
 TCommandResult TWorkstation::UseClippedAnalysisSetup() {
@@ -250,8 +292,10 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup() {
     if (!IsTrue(State.MeasuredSample.Valid)) {
         return {};
     }
+    MarkUnsaved();
     const TSampleFile copy = WorkingCopy();
     TCommandResult result = Refreshed(TRefresh::PeakSelection);
+    result.Outcome = tr("Clipped analysis setup in use");
     if (post.SolveDoublets) {
         const TDoubletSolverResult solved = RunDoubletSolver(copy);
         State.DoubletResults = solved.Results;

@@ -8,6 +8,7 @@ TCommandResult TWorkstation::TakeToolCalibration(const std::optional<TSampleFile
         measured.Calibration.ECal = calibrated->Calibration.ECal;
         measured.Calibration.WCal = calibrated->Calibration.WCal;
         measured.CalibrationType = calibrated->CalibrationType;
+        MarkUnsaved();
     }
     // Confirmed or not, a pass through the tool counts as an edit of the
     // calibration by the user.
@@ -15,5 +16,8 @@ TCommandResult TWorkstation::TakeToolCalibration(const std::optional<TSampleFile
     InvalidateSolverResults();
     TCommandResult result;
     result.Refresh = TRefresh::PeakSelection;
+    if (calibrated) {
+        result.Outcome = tr("Energy / peak width calibration taken from the calibration tool");
+    }
     return result;
 }

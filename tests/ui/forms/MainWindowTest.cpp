@@ -78,8 +78,10 @@ private slots:
         for (QAction* a : form.menuBar()->actions()[0]->menu()->actions()) {
             sample << (a->isSeparator() ? "-" : a->text());
         }
-        QCOMPARE(sample, QStringList({"Read", "Open", "Save", "Import", "Export", "-",
-                                      "Use as background", "-", "Print protocol"}));
+        QCOMPARE(sample, QStringList({"Read", "Open", "Recent Files", "Save",
+                                      QString::fromUtf8("Save As…"), "Import", "Export", "-",
+                                      "Use as background", "-", "Print protocol", "-", "Quit"}));
+        QCOMPARE(form.MenuAction({"Sample", "Quit"})->shortcut(), QKeySequence("Ctrl+Q"));
         QVERIFY(form.MenuAction({"Sample", "Open"})->isEnabled());
         QCOMPARE(form.MenuAction({"Sample", "Open"})->shortcut(), QKeySequence(QKeySequence::Open));
         QVERIFY(form.MenuAction({"Calibration", "Efficiency", "Transfer"}) != nullptr);
