@@ -61,5 +61,4 @@ private:
 // `list` with `path` in front, every other entry naming the same file
 // removed, cut to `max` entries. Paths are compared as absolute, cleaned
 // paths (case-insensitively on Windows).
-QStringList WithRecentFile(const QStringList& list, const QString& path,
-                           int max = MaxRecentFiles);
+QStringList WithRecentFile(const QStringList& list, const QString& path, int max = MaxRecentFiles);

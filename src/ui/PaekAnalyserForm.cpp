@@ -19,11 +19,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
-#include <QStatusBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -166,7 +166,7 @@ void TPaekAnalyserForm::CreateMenus() {
             } else if (item == "Save As") {
                 QAction* saveAs = menu->addAction(tr("Save As…"));
                 saveAs->setObjectName("SaveAs");
-                saveAs->setShortcut(QKeySequence::SaveAs);
+                saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
                 connect(saveAs, &QAction::triggered, this,
                         [this] { RunCommand([this] { SaveAsClick(); }); });
             } else if (item == "Quit") {
@@ -284,9 +284,9 @@ void TPaekAnalyserForm::ShowResult(const TCommandResult& result) {
     // The status bar says what the command did; a command that failed
     // leaves no earlier success on show.
     if (!result.Outcome.isEmpty()) {
-        statusBar()->showMessage(result.Outcome);
+        OutcomeStatusLabel->setText(result.Outcome);
     } else if (!result.Ok()) {
-        statusBar()->clearMessage();
+        OutcomeStatusLabel->clear();
     }
     switch (result.Refresh) {
     case TRefresh::PeakSelection: {

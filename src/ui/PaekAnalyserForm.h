@@ -139,7 +139,9 @@ public:
     bool MayDiscardChanges();
     // The "Recent Files" submenu of "Sample".
     QMenu* RecentFilesMenu() const { return RecentMenu; }
-    // The status bar's cursor readout and its last outcome.
+    // The status bar: what the last command did (it stays while a menu
+    // shows its items' tips over it), the port and the cursor readout.
+    QLabel* OutcomeStatusLabel = nullptr;
     QLabel* CursorStatusLabel = nullptr;
 
     const TAnalysisRun& LastRun() const { return Run; }

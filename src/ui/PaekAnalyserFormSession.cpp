@@ -26,6 +26,9 @@ void TPaekAnalyserForm::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(true);
+    OutcomeStatusLabel = new QLabel(bar);
+    OutcomeStatusLabel->setObjectName("OutcomeStatusLabel");
+    bar->addWidget(OutcomeStatusLabel, 1);
     PortStatusLabel = new QLabel(bar);
     PortStatusLabel->setObjectName("PortStatusLabel");
     bar->addPermanentWidget(PortStatusLabel);
@@ -35,8 +38,7 @@ void TPaekAnalyserForm::CreateStatusBar() {
         QStringLiteral("00000 keV, [0000], 00000000 cts")));
     bar->addPermanentWidget(CursorStatusLabel);
     ComPortComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(ComPortComboBox, &QComboBox::currentIndexChanged, this,
-            &TPaekAnalyserForm::PortChosen);
+    connect(ComPortComboBox, &QComboBox::currentIndexChanged, this, &TPaekAnalyserForm::PortChosen);
     PortChosen();
 }
 
@@ -94,7 +96,12 @@ void TPaekAnalyserForm::RememberFile(const QString& path) {
 }
 
 void TPaekAnalyserForm::RefillRecentFiles() {
-    RecentMenu->clear();
+    // The entry that was chosen may be the one running this: its action goes
+    // once it has returned.
+    for (QAction* entry : RecentMenu->actions()) {
+        RecentMenu->removeAction(entry);
+        entry->deleteLater();
+    }
     const QStringList files = Settings != nullptr ? Settings->RecentFiles() : QStringList();
     for (int i = 0; i < files.size(); ++i) {
         const QString& path = files[i];
@@ -107,7 +114,8 @@ void TPaekAnalyserForm::RefillRecentFiles() {
         connect(entry, &QAction::triggered, this, [this, path] {
             RunCommand([this, path] {
                 if (!QFileInfo::exists(path)) {
-                    Prompts.ShowMessage(tr("The file %1 is no longer there.").arg(NativePath(path)));
+                    Prompts.ShowMessage(
+                        tr("The file %1 is no longer there.").arg(NativePath(path)));
                     Settings->RemoveRecentFile(path);
                     RefillRecentFiles();
                     return;
@@ -121,8 +129,8 @@ void TPaekAnalyserForm::RefillRecentFiles() {
 
 void TPaekAnalyserForm::OpenFiles(const QStringList& paths) {
     for (const QString& path : paths) {
-        const bool sample = QFileInfo(path).suffix().compare(QLatin1String("vtb"),
-                                                             Qt::CaseInsensitive) == 0;
+        const bool sample =
+            QFileInfo(path).suffix().compare(QLatin1String("vtb"), Qt::CaseInsensitive) == 0;
         const TCommandResult result = sample
                                           ? Session.OpenSample(path)
                                           : Session.ImportSpectrum(path, LocaleDecimalSeparator());

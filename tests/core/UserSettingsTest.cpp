@@ -1,8 +1,8 @@
 // What the program remembers between runs: the recent files list, the
 // settings surviving a new instance, and the kinds of file a folder is
 // remembered for.
-#include "core/FileDialogs.h"
 #include "core/UserSettings.h"
+#include "core/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +36,21 @@ TEST_P(RecentFilesTest, LatestFirstOnceAndAtMostEight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, RecentFilesTest,
-    ::testing::Values(
-        TRecentCase{"IntoEmpty", {}, "/data/a.vtb", Files({"a.vtb"})},
-        TRecentCase{"AgainMovesToFront", Files({"a.vtb", "b.vtb", "c.vtb"}), "/data/c.vtb",
-                    Files({"c.vtb", "a.vtb", "b.vtb"})},
-        TRecentCase{"SameFileByAnotherPath", Files({"a.vtb", "b.vtb"}), "/data/x/../b.vtb",
-                    Files({"b.vtb", "a.vtb"})},
-        TRecentCase{"NinthDropsTheOldest",
-                    Files({"1.vtb", "2.vtb", "3.vtb", "4.vtb", "5.vtb", "6.vtb", "7.vtb", "8.vtb"}),
-                    "/data/9.vtb",
-                    Files({"9.vtb", "1.vtb", "2.vtb", "3.vtb", "4.vtb", "5.vtb", "6.vtb", "7.vtb"})},
-        TRecentCase{"RelativeBecomesAbsolute", {}, "soil.vtb",
-                    {QDir::cleanPath(QDir::current().absoluteFilePath("soil.vtb"))}}),
+    ::testing::Values(TRecentCase{"IntoEmpty", {}, "/data/a.vtb", Files({"a.vtb"})},
+                      TRecentCase{"AgainMovesToFront", Files({"a.vtb", "b.vtb", "c.vtb"}),
+                                  "/data/c.vtb", Files({"c.vtb", "a.vtb", "b.vtb"})},
+                      TRecentCase{"SameFileByAnotherPath", Files({"a.vtb", "b.vtb"}),
+                                  "/data/x/../b.vtb", Files({"b.vtb", "a.vtb"})},
+                      TRecentCase{"NinthDropsTheOldest",
+                                  Files({"1.vtb", "2.vtb", "3.vtb", "4.vtb", "5.vtb", "6.vtb",
+                                         "7.vtb", "8.vtb"}),
+                                  "/data/9.vtb",
+                                  Files({"9.vtb", "1.vtb", "2.vtb", "3.vtb", "4.vtb", "5.vtb",
+                                         "6.vtb", "7.vtb"})},
+                      TRecentCase{"RelativeBecomesAbsolute",
+                                  {},
+                                  "soil.vtb",
+                                  {QDir::cleanPath(QDir::current().absoluteFilePath("soil.vtb"))}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Everything written is there for the next run (a new instance on the same
@@ -111,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TKindCase{"SampleOpen", {SampleFileFilter, {}, {}}, "vtb"},
                       TKindCase{"Calibration", {EWCalFileFilter, {}, {}}, "ewcal"},
                       TKindCase{"DefaultExtensionFirst", {"Text (*.TXT)|*.TXT", "gpl", {}}, "gpl"},
-                      TKindCase{"AnyFile", {"All spectrum text files (*.*)|*.*", {}, {}},
+                      TKindCase{"AnyFile",
+                                {"All spectrum text files (*.*)|*.*", {}, {}},
                                 "all spectrum text files"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -40,6 +40,13 @@ public:
         Session.ExportSpectrumAs(Path("soil.spe"), '.', TExportFormat::Spe);
     }
     QString Path(const char* name) const { return Dir.filePath(name); }
+    // The sample as its file holds it (what the session has after opening).
+    TSampleFile Opened() const {
+        TSampleFile sample{};
+        QString error;
+        ReadSampleFile(Path("soil.vtb"), sample, error);
+        return sample;
+    }
 
     QTemporaryDir Dir;
     TSimulator Sim;
@@ -49,8 +56,8 @@ public:
 struct TChangeCase {
     const char* Name;
     std::function<TCommandResult(Bench&)> Run;
-    bool Unsaved;      // the sample has unsaved changes afterwards
-    bool KeepsOwnFile; // the sample's own file is still soil.vtb
+    bool Unsaved;        // the sample has unsaved changes afterwards
+    bool KeepsOwnFile;   // the sample's own file is still soil.vtb
     const char* Outcome; // the start of the status bar's text; "" for none
 };
 
@@ -64,8 +71,7 @@ TEST_P(UnsavedChangesTest, CommandSetsOrKeepsTheState) {
     const TCommandResult result = c.Run(bench);
     EXPECT_EQ(bench.Session.HasUnsavedChanges(), c.Unsaved);
     EXPECT_EQ(bench.Session.SampleFile(), c.KeepsOwnFile ? bench.Path("soil.vtb") : QString());
-    EXPECT_EQ(bench.Session.MarkedCaption(),
-              (c.Unsaved ? "* " : "") + bench.Session.Caption());
+    EXPECT_EQ(bench.Session.MarkedCaption(), (c.Unsaved ? "* " : "") + bench.Session.Caption());
     if (*c.Outcome == '\0') {
         EXPECT_TRUE(result.Outcome.isEmpty()) << result.Outcome.toStdString();
     } else {
@@ -88,50 +94,41 @@ TPeakList ListWith(const char* name, int energy) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, UnsavedChangesTest,
     ::testing::Values(
-        TChangeCase{"EditedComment", [](Bench& b) { return Comment(b, "sieved"); }, true, true,
-                    ""},
-        TChangeCase{"CommentRetypedUnchanged", [](Bench& b) { return Comment(b, "plot 7"); },
-                    false, true, ""},
+        TChangeCase{"EditedComment", [](Bench& b) { return Comment(b, "sieved"); }, true, true, ""},
+        TChangeCase{"CommentRetypedUnchanged", [](Bench& b) { return Comment(b, "plot 7"); }, false,
+                    true, ""},
         TChangeCase{"OtherPeakList",
                     [](Bench& b) {
                         return b.Session.ReplacePeakList(ListWith("K40", 1461), "Natural.gpl");
                     },
                     true, true, ""},
-        TChangeCase{"SamePeakListConfirmed",
-                    [](Bench& b) {
-                        const TPeakList same = b.Session.State.MeasuredSample.PeakList;
-                        return b.Session.ReplacePeakList(same, "soil.vtb");
-                    },
-                    false, true, ""},
+        TChangeCase{
+            "SamePeakListConfirmed",
+            [](Bench& b) { return b.Session.ReplacePeakList(b.Opened().PeakList, "soil.vtb"); },
+            false, true, ""},
         TChangeCase{"EnergyCalibrationOpened",
-                    [](Bench& b) { return b.Session.OpenEWCal(b.Path("soil.ewcal")); }, true,
-                    true, "Energy / peak width calibration taken from "},
+                    [](Bench& b) { return b.Session.OpenEWCal(b.Path("soil.ewcal")); }, true, true,
+                    "Energy / peak width calibration taken from "},
         TChangeCase{"EfficiencyOpened",
                     [](Bench& b) { return b.Session.OpenRCal(b.Path("soil.rcal")); }, true, true,
                     "Efficiency calibration taken from "},
         TChangeCase{"ToolConfirmed",
-                    [](Bench& b) {
-                        return b.Session.TakeToolCalibration(b.Session.State.MeasuredSample);
-                    },
-                    true, true, "Energy / peak width calibration taken from the calibration tool"},
+                    [](Bench& b) { return b.Session.TakeToolCalibration(b.Opened()); }, true, true,
+                    "Energy / peak width calibration taken from the calibration tool"},
         TChangeCase{"ToolDismissed",
                     [](Bench& b) { return b.Session.TakeToolCalibration(std::nullopt); }, false,
                     true, ""},
         TChangeCase{"EfficiencyApplied",
-                    [](Bench& b) {
-                        return b.Session.TakeEfficiencyCalibration(
-                            b.Session.State.MeasuredSample);
-                    },
-                    true, true, "Efficiency calibration applied"},
+                    [](Bench& b) { return b.Session.TakeEfficiencyCalibration(b.Opened()); }, true,
+                    true, "Efficiency calibration applied"},
         TChangeCase{"SpectrumImported",
                     [](Bench& b) { return b.Session.ImportSpectrum(b.Path("soil.spe"), '.'); },
                     true, false, "Imported 1024 channels from "},
-        TChangeCase{"UsedAsBackground", [](Bench& b) { return b.Session.UseAsBackground(); },
-                    false, true, "Background set: soil.vtb"},
+        TChangeCase{"UsedAsBackground", [](Bench& b) { return b.Session.UseAsBackground(); }, false,
+                    true, "Background set: soil.vtb"},
         TChangeCase{"Exported",
                     [](Bench& b) {
-                        return b.Session.ExportSpectrumAs(b.Path("x.csv"), '.',
-                                                          TExportFormat::Csv);
+                        return b.Session.ExportSpectrumAs(b.Path("x.csv"), '.', TExportFormat::Csv);
                     },
                     false, true, "Exported to "},
         TChangeCase{"ReadFromInstrument",

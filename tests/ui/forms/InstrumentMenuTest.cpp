@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -127,7 +126,7 @@ private slots:
         QVERIFY2(prompt.Messages[0].startsWith("Done!\n3 files written into " +
                                                QDir::toNativeSeparators(dir.path()) + ":\n"),
                  qPrintable(prompt.Messages[0]));
-        QVERIFY(main.statusBar()->currentMessage().startsWith("3 samples downloaded into "));
+        QVERIFY(main.OutcomeStatusLabel->text().startsWith("3 samples downloaded into "));
         QCOMPARE(QDir(dir.path()).entryList({"lab_SN*_ID*_*.vtb"}, QDir::Files).size(), 3);
         QCOMPARE(progress.Texts.size(), 3);
         for (int i = 0; i < 3; ++i) {

@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,8 +72,8 @@ private slots:
     }
 
     void closingAsksOnlyWithUnsavedChanges_data() {
-        QTest::addColumn<bool>("ownFile");   // opened from a file, else imported
-        QTest::addColumn<bool>("edited");    // the comment was edited
+        QTest::addColumn<bool>("ownFile"); // opened from a file, else imported
+        QTest::addColumn<bool>("edited");  // the comment was edited
         QTest::addColumn<QList<TUnsavedAnswer>>("answers");
         QTest::addColumn<QString>("saveName"); // the save dialog's answer; "" for cancel
         QTest::addColumn<bool>("closes");
@@ -159,7 +158,7 @@ private slots:
         QVERIFY(prompt.SaveDialogs.isEmpty());
         QCOMPARE(CommentIn(sample), QString("plot 7 sieved"));
         QCOMPARE(form.windowTitle(), QDir::toNativeSeparators(sample));
-        QCOMPARE(form.statusBar()->currentMessage(), "Saved to " + QDir::toNativeSeparators(sample));
+        QCOMPARE(form.OutcomeStatusLabel->text(), "Saved to " + QDir::toNativeSeparators(sample));
 
         prompt.FileNames = {copy};
         Action(form, "SaveAs")->trigger();
@@ -171,7 +170,7 @@ private slots:
 
         // Silent successes say what they did; the cursor readout is there too.
         form.MenuAction({"Sample", "Use as background"})->trigger();
-        QCOMPARE(form.statusBar()->currentMessage(), QString("Background set: own-copy.vtb"));
+        QCOMPARE(form.OutcomeStatusLabel->text(), QString("Background set: own-copy.vtb"));
         QTest::mouseMove(form.SpectrumPaintBox, QPoint(330, 100));
         QVERIFY(form.CursorStatusLabel->text().contains(", [330], "));
         QCOMPARE(form.CursorStatusLabel->text(), form.CursorInfoEdit->text());
@@ -205,8 +204,7 @@ private slots:
         QDragEnterEvent again(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(&form, &again);
-        QDropEvent second(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
-                          Qt::NoModifier);
+        QDropEvent second(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &second);
         QVERIFY2(form.windowTitle().startsWith("* Imported from "),
                  qPrintable(form.windowTitle() + " | " + prompt.Messages.join(" | ")));
