@@ -60,7 +60,9 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     createControls();
     CreateMenus();
     CreateStatusBar();
+    // Files dropped anywhere on the window open, the comment line included.
     setAcceptDrops(true);
+    CommentEdit->setAcceptDrops(false);
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
     ShowCaption();

@@ -5,6 +5,7 @@
 #include "ScriptedPrompt.h"
 #include "core/SampleFiles.h"
 #include "core/UserSettings.h"
+#include "library/forms/LibraryForm.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/PrinterForm.h"
 #include "ui/ProgramStart.h"
@@ -221,6 +222,7 @@ private slots:
         const QString sample = FreshSample("recent.vtb");
         const QStringList ports = {"COM1", "/tmp/zksim-4711"};
         QRect mainGeometry;
+        QRect libraryGeometry;
         {
             TUserSettings settings(file);
             ScriptedPrompt prompt;
@@ -235,6 +237,10 @@ private slots:
             main.ComPortComboBox->setCurrentIndex(1);
             main.OpenFiles({sample});
             w->Printer->PrintLabelRadioButton->setChecked(true);
+            w->Library->show();
+            w->Library->move(w->Library->pos() + QPoint(-13, 29));
+            libraryGeometry = w->Library->geometry();
+            w->Library->hide();
             QCOMPARE(main.RecentFilesMenu()->actions().size(), 1);
             mainGeometry = main.geometry();
             QVERIFY(main.close());
@@ -249,6 +255,9 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(main.geometry(), mainGeometry);
+        w->Library->show();
+        QCOMPARE(w->Library->geometry(), libraryGeometry);
+        w->Library->hide();
         QVERIFY(w->Printer->PrintLabelRadioButton->isChecked());
         const QList<QAction*> recent = main.RecentFilesMenu()->actions();
         QCOMPARE(recent.size(), 1);
