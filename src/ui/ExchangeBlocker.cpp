@@ -88,9 +88,14 @@ void TExchangeBlocker::End() {
 }
 
 void TExchangeBlocker::LetWindowsPaint() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance() == nullptr) {
+        return;
     }
+    // While the filter is in place, input reaches only the windows that take
+    // it while the program waits (a click on the download's Cancel shows at
+    // once); the rest is dropped, as it would be at the end.
+    QCoreApplication::processEvents(Filter != nullptr ? QEventLoop::AllEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TExchangeBlocker::Active() {
