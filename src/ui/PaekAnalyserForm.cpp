@@ -387,6 +387,9 @@ bool TPaekAnalyserForm::SaveClick() {
     }
     const TCommandResult result = Session.SaveSample(own);
     ShowResult(result);
+    if (result.Ok()) {
+        RememberFile(own);
+    }
     return result.Ok();
 }
 
