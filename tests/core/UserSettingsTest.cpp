@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace {
 
 QStringList Files(std::initializer_list<const char*> names) {
@@ -26,6 +28,10 @@ struct TRecentCase {
     QString Added;
     QStringList After;
 };
+
+void PrintTo(const TRecentCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class RecentFilesTest : public ::testing::TestWithParam<TRecentCase> {};
 
@@ -101,6 +107,10 @@ struct TKindCase {
     TFileDialogOptions Dialog;
     const char* Kind;
 };
+
+void PrintTo(const TKindCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class FileKindTest : public ::testing::TestWithParam<TKindCase> {};
 

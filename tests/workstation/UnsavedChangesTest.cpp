@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -60,6 +61,10 @@ struct TChangeCase {
     bool KeepsOwnFile;   // the sample's own file is still soil.vtb
     const char* Outcome; // the start of the status bar's text; "" for none
 };
+
+void PrintTo(const TChangeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class UnsavedChangesTest : public ::testing::TestWithParam<TChangeCase> {};
 
