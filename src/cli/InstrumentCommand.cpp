@@ -46,6 +46,9 @@ public:
     explicit TConsolePrompt(QTextStream& err) : Err(err) {}
     void ShowMessage(const QString& text) override { Err << text << Qt::endl; }
     bool Confirm(const QString&, const QString&) override { return false; }
+    TUnsavedAnswer AskUnsavedChanges(const QString&, const QString&) override {
+        return TUnsavedAnswer::Cancel;
+    }
     QString OpenFileName(const TFileDialogOptions&) override { return {}; }
     QString SaveFileName(const TFileDialogOptions&) override { return {}; }
     bool InputText(const QString&, const QString&, QString&) override { return false; }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 const QString SampleFileFilter = QStringLiteral("Zel-Korda sample files (*.vtb)|*.vtb");
 const QString EWCalFileFilter =
@@ -18,6 +19,26 @@ TFileDialogOptions EWCalSaveDialog() {
 
 TFileDialogOptions RCalSaveDialog() {
     return {RCalFileFilter, QStringLiteral(".rcal"), QStringLiteral("Zel-Korda R_calibration")};
+}
+
+QString FileKindOf(const TFileDialogOptions& options) {
+    QString kind = options.DefaultExtension;
+    if (kind.startsWith(QLatin1Char('.'))) {
+        kind.remove(0, 1);
+    }
+    if (kind.isEmpty()) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+        const QRegularExpressionMatch m = pattern.match(options.Filter);
+        if (m.hasMatch()) {
+            kind = m.captured(1);
+        } else {
+            // "All spectrum text files (*.*)": the description names the kind.
+            kind = options.Filter.section(QLatin1Char('|'), 0, 0)
+                       .section(QLatin1Char('('), 0, 0)
+                       .trimmed();
+        }
+    }
+    return kind.toLower();
 }
 
 bool HasExactExtension(const QString& path, const QString& ext) {

@@ -18,6 +18,11 @@ TFileDialogOptions SampleSaveDialog();
 TFileDialogOptions EWCalSaveDialog();
 TFileDialogOptions RCalSaveDialog();
 
+// The kind of file a dialog asks for, to remember its folder by: the default
+// extension without the dot, else the extension of the filter's first
+// "*.ext" pattern, else the filter's first description; lower case.
+QString FileKindOf(const TFileDialogOptions& options);
+
 // True when the file name's extension, from its last dot, is exactly `ext`
 // (case-sensitive, with the dot).
 bool HasExactExtension(const QString& path, const QString& ext);

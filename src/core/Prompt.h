@@ -6,6 +6,9 @@
 
 #include <QString>
 
+// The answers to the question about unsaved changes.
+enum class TUnsavedAnswer { Save, Discard, Cancel };
+
 struct TFileDialogOptions {
     QString Filter;           // "Description (*.ext)|*.ext", pairs separated by '|'
     QString DefaultExtension; // with or without the leading dot; empty for none
@@ -22,6 +25,10 @@ public:
     // A Yes/No question with a warning icon and No as the default button.
     // Returns true for Yes.
     virtual bool Confirm(const QString& caption, const QString& text) = 0;
+
+    // The question before unsaved work would be lost: Save, Discard or
+    // Cancel (the default, and the answer when the box is closed).
+    virtual TUnsavedAnswer AskUnsavedChanges(const QString& caption, const QString& text) = 0;
 
     // File dialogs; an empty result means the user cancelled. A chosen name
     // without extension gets the default extension.

@@ -18,6 +18,8 @@ public:
     // last file formed, empty when none; shown at once.
     virtual void ShowProgress(int receivedRecords, int totalRecords, const QString& fileName) = 0;
     virtual void Hide() = 0;
+    // Whether the user asked to stop; asked after each sample.
+    virtual bool CancelRequested() const { return false; }
 };
 
 // The message for a status code of an operation (empty for 0 and 255).

@@ -42,12 +42,6 @@ bool WriteLaboratory(QSettings& settings, const TLaboratory& laboratory, QString
     return true;
 }
 
-std::unique_ptr<QSettings> UserSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("ZelKordaWorks"),
-                                       QStringLiteral("ZelKordaWorks"));
-}
-
 TLaboratory LaboratoryOfLines(const QStringList& lines, const QString& operatorName) {
     TLaboratory lab;
     if (!lines.isEmpty()) {

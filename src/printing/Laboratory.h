@@ -4,6 +4,8 @@
 // and signature line.
 #pragma once
 
+#include "core/UserSettings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -26,11 +28,6 @@ TLaboratory ReadLaboratory(QSettings& settings);
 // kept before; empty address lines are left out. Returns false with `error`
 // set when the settings could not be written.
 bool WriteLaboratory(QSettings& settings, const TLaboratory& laboratory, QString& error);
-
-// The user's settings of the program: the same file for the program and
-// zkcli. QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, DIR)
-// moves it (the tests use a temporary folder).
-std::unique_ptr<QSettings> UserSettings();
 
 // The laboratory of `lines` as zkcli's --laboratory options give them: the
 // name first, then the address lines.

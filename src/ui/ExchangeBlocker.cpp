@@ -1,12 +1,32 @@
 #include "ui/ExchangeBlocker.h"
 
+#include "instrument/forms/DownloadStatusForm.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
-// Swallows user input for the whole application.
+// Whether `watched` belongs to a window that takes input while the program
+// waits (the download progress window with its Cancel).
+bool TakesInputWhileBusy(QObject* watched) {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        return widget->window()->property(InputWhileBusyProperty).toBool();
+    }
+    if (auto* window = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == window) {
+                return top->property(InputWhileBusyProperty).toBool();
+            }
+        }
+    }
+    return false;
+}
+
+// Swallows user input for the whole application, but for the windows that
+// take it while the program waits.
 class TInputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -24,8 +44,11 @@ public:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-            return true;
+            return !TakesInputWhileBusy(watched);
         case QEvent::Close:
+            if (TakesInputWhileBusy(watched)) {
+                return false;
+            }
             event->ignore();
             return true;
         default:
@@ -65,9 +88,14 @@ void TExchangeBlocker::End() {
 }
 
 void TExchangeBlocker::LetWindowsPaint() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance() == nullptr) {
+        return;
     }
+    // While the filter is in place, input reaches only the windows that take
+    // it while the program waits (a click on the download's Cancel shows at
+    // once); the rest is dropped, as it would be at the end.
+    QCoreApplication::processEvents(Filter != nullptr ? QEventLoop::AllEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TExchangeBlocker::Active() {

@@ -9,7 +9,9 @@ class TExchangeBlocker {
 public:
     static void Begin();
     static void End();
-    // Handles pending paint and window-system events, but no user input.
+    // Handles pending paint and window-system events, and between Begin()
+    // and End() the input of the windows that take it while the program
+    // waits; any other input is dropped then, and left queued otherwise.
     static void LetWindowsPaint();
     static bool Active();
 };

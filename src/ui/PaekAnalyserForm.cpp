@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -61,9 +62,13 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     createControls();
     CreateMenus();
     CreateHelpMenu();
+    CreateStatusBar();
+    // Files dropped anywhere on the window open, the comment line included.
+    setAcceptDrops(true);
+    CommentEdit->setAcceptDrops(false);
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
-    setWindowTitle(Session.Caption());
+    ShowCaption();
     AnalyseSample();
 }
 
@@ -143,8 +148,8 @@ void TPaekAnalyserForm::CreateMenus() {
     // Every caption in its order; items are disabled until a handler is bound.
     const QList<QPair<QString, QStringList>> menus = {
         {"Sample",
-         {"Read", "Open", "Save", "Import", "Export", "-", "Use as background", "-",
-          "Print protocol"}},
+         {"Read", "Open", "Recent Files", "Save", "Save As", "Import", "Export", "-",
+          "Use as background", "-", "Print protocol", "-", "Quit"}},
         {"Library", {"Edit", "Transfer"}},
         {"Calibration", {"Energy / Peak Width", "Efficiency", "-", "Define uncertainties"}},
         {"Zel-Korda",
@@ -160,6 +165,21 @@ void TPaekAnalyserForm::CreateMenus() {
         for (const QString& item : items) {
             if (item == "-") {
                 menu->addSeparator();
+            } else if (item == "Recent Files") {
+                RecentMenu = menu->addMenu(tr("Recent Files"));
+                RecentMenu->setObjectName("RecentFiles");
+            } else if (item == "Save As") {
+                QAction* saveAs = menu->addAction(tr("Save As…"));
+                saveAs->setObjectName("SaveAs");
+                saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+                connect(saveAs, &QAction::triggered, this,
+                        [this] { RunCommand([this] { SaveAsClick(); }); });
+            } else if (item == "Quit") {
+                QAction* quit = menu->addAction(tr("Quit"));
+                quit->setObjectName("Quit");
+                quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+                quit->setShortcutContext(Qt::ApplicationShortcut);
+                connect(quit, &QAction::triggered, this, &QWidget::close);
             } else if (title == "Calibration" && item != "Define uncertainties") {
                 QMenu* sub = menu->addMenu(item);
                 sub->setObjectName(item);
@@ -196,10 +216,7 @@ void TPaekAnalyserForm::CreateMenus() {
     MenuAction({"Sample", "Open"})->setShortcut(QKeySequence::Open);
     MenuAction({"Sample", "Save"})->setShortcut(QKeySequence::Save);
     MenuAction({"Sample", "Print protocol"})->setShortcut(QKeySequence::Print);
-    auto* quit = new QAction(this);
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addAction(quit);
+    RefillRecentFiles();
 }
 
 QAction* TPaekAnalyserForm::MenuAction(const QStringList& path) const {
@@ -268,11 +285,16 @@ void TPaekAnalyserForm::ShowResult(const TCommandResult& result) {
     for (const QString& message : result.Messages) {
         Prompts.ShowMessage(message);
     }
-    if (result.Caption) {
-        setWindowTitle(*result.Caption);
-    }
+    ShowCaption();
     if (result.Comment) {
         CommentEdit->setText(*result.Comment);
+    }
+    // The status bar says what the command did; a command that failed
+    // leaves no earlier success on show.
+    if (!result.Outcome.isEmpty()) {
+        OutcomeStatusLabel->setText(result.Outcome);
+    } else if (!result.Ok()) {
+        OutcomeStatusLabel->clear();
     }
     switch (result.Refresh) {
     case TRefresh::PeakSelection: {
@@ -357,15 +379,42 @@ void TPaekAnalyserForm::OpenClick() {
     // A name that is not a sample file's is left alone by the operation.
     const QString path = Prompts.OpenFileName({SampleFileFilter, {}, {}});
     if (!path.isEmpty()) {
-        ShowResult(Session.OpenSample(path));
+        const TCommandResult result = Session.OpenSample(path);
+        ShowResult(result);
+        if (result.Ok()) {
+            RememberFile(path);
+        }
     }
 }
 
-void TPaekAnalyserForm::SaveClick() {
-    const QString path = AskSaveName(Prompts, SampleSaveDialog());
-    if (!path.isEmpty()) {
-        ShowResult(Session.SaveSample(path));
+bool TPaekAnalyserForm::SaveClick() {
+    const QString own = Session.SampleFile();
+    if (own.isEmpty()) {
+        return SaveAsClick();
     }
+    const TCommandResult result = Session.SaveSample(own);
+    ShowResult(result);
+    if (result.Ok()) {
+        RememberFile(own);
+    }
+    return result.Ok();
+}
+
+bool TPaekAnalyserForm::SaveAsClick() {
+    TFileDialogOptions dialog = SampleSaveDialog();
+    if (!Session.SampleFile().isEmpty()) {
+        dialog.FileName = Session.SampleFile();
+    }
+    const QString path = AskSaveName(Prompts, dialog);
+    if (path.isEmpty()) {
+        return false;
+    }
+    const TCommandResult result = Session.SaveSample(path);
+    ShowResult(result);
+    if (result.Ok()) {
+        RememberFile(path);
+    }
+    return result.Ok();
 }
 
 void TPaekAnalyserForm::ImportClick() {
@@ -375,6 +424,9 @@ void TPaekAnalyserForm::ImportClick() {
     }
     const TCommandResult imported = Session.ImportSpectrum(path, LocaleDecimalSeparator());
     ShowResult(imported);
+    if (imported.Ok()) {
+        RememberFile(path);
+    }
     if (imported.Ok() && AutoCalibrator &&
         !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
         Prompts.Confirm(
@@ -567,8 +619,7 @@ void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {
     if (IsTrue(Session.State().MeasuredSample.Valid)) {
         SpectrumPaintBox->ShowCursorLine(x);
     }
-    CursorInfoEdit->setText(
-        CursorReadoutText(Session.State().MeasuredSample, false, energy, channel));
+    ShowCursorReadout(CursorReadoutText(Session.State().MeasuredSample, false, energy, channel));
 }
 
 void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
@@ -579,12 +630,12 @@ void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
     if (IsTrue(Session.State().BackgroundSample.Valid)) {
         BackgroundPaintBox->ShowCursorLine(x);
     }
-    CursorInfoEdit->setText(
-        CursorReadoutText(Session.State().BackgroundSample, true, energy, channel));
+    ShowCursorReadout(CursorReadoutText(Session.State().BackgroundSample, true, energy, channel));
 }
 
 void TPaekAnalyserForm::CommentEditChange(const QString& text) {
     Session.SetComment(text);
+    ShowCaption();
 }
 
 void TPaekAnalyserForm::ComPortComboBoxDropDown() {
@@ -593,4 +644,5 @@ void TPaekAnalyserForm::ComPortComboBoxDropDown() {
         ComPortComboBox->addItems(PortList());
     }
     ComPortComboBox->setCurrentIndex(-1);
+    FitPortNames();
 }

@@ -17,10 +17,13 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QTextEdit;
 class TPaintBox;
+class TUserSettings;
 
 // A drop-down list that tells before it drops down, so the port list can be
 // rebuilt each time.
@@ -70,7 +73,12 @@ public:
 
     // Command handlers: ask, call the operation, show its result.
     void OpenClick();
-    void SaveClick();
+    // "Save": to the sample's own file when it has one, else as "Save As...".
+    // False when nothing was written (cancelled or failed).
+    bool SaveClick();
+    // "Save As...": always asks, proposing the sample's own file (or the
+    // usual name when it has none).
+    bool SaveAsClick();
     void ImportClick();
     void ExportClick();
     void OpenEWCalClick();
@@ -137,6 +145,23 @@ public:
     // Fills the port box (called before it drops down).
     void SetPortListProvider(std::function<QStringList()> provider) { PortList = provider; }
 
+    // Remembers the port, the recent files and this window's place in
+    // `settings` from now on, and selects the remembered port when it is
+    // still there. Without settings nothing is remembered.
+    void UseSettings(TUserSettings* settings);
+    // Opens each file in turn as a drop does: sample files (".vtb") open,
+    // any other file is imported as a spectrum.
+    void OpenFiles(const QStringList& paths);
+    // Asks Save / Discard / Cancel when the sample has unsaved changes; true
+    // when the program may go on (saved, discarded or nothing to lose).
+    bool MayDiscardChanges();
+    // The "Recent Files" submenu of "Sample".
+    QMenu* RecentFilesMenu() const { return RecentMenu; }
+    // The status bar: what the last command did (it stays while a menu
+    // shows its items' tips over it), the port and the cursor readout.
+    QLabel* OutcomeStatusLabel = nullptr;
+    QLabel* CursorStatusLabel = nullptr;
+
     const TAnalysisRun& LastRun() const { return Run; }
 
     // Controls, by their names, for the tests and for other subjects' windows.
@@ -161,8 +186,22 @@ private slots:
     void CommentEditChange(const QString& text);
     void ComPortComboBoxDropDown();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void createControls();
+    void CreateStatusBar();
+    void RefillRecentFiles();
+    void RememberFile(const QString& path);
+    void ShowCaption();
+    void ShowCursorReadout(const QString& text);
+    // The port box's list is as wide as its longest name; the box and the
+    // status bar name the whole port chosen.
+    void FitPortNames();
+    void PortChosen();
     void CreateMenus();
     void CreateHelpMenu();
     void AddReportLine(const QString& text, TReportColour colour);
@@ -179,4 +218,7 @@ private:
     TAutoCalibrator* AutoCalibrator = nullptr;
     THelpForm* Help = nullptr;
     TLaboratoryForm* Laboratory = nullptr;
+    TUserSettings* Settings = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QLabel* PortStatusLabel = nullptr;
 };

@@ -15,7 +15,54 @@
 #include "ui/PrinterForm.h"
 #include "ui/WindowFonts.h"
 
+#include "core/UserSettings.h"
+
+#include <QEvent>
+#include <QRadioButton>
+
 namespace {
+
+// Gives a window its remembered size and place and remembers them whenever
+// the window is hidden (closed, or the program ends).
+class TGeometryKeeper : public QObject {
+public:
+    TGeometryKeeper(QWidget* window, TUserSettings& settings)
+        : QObject(window), Window(window), Settings(settings),
+          Name(QString::fromLatin1(window->metaObject()->className())) {
+        const QByteArray geometry = Settings.WindowGeometry(Name);
+        if (!geometry.isEmpty()) {
+            Window->restoreGeometry(geometry);
+        }
+        Window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Window && event->type() == QEvent::Hide) {
+            Settings.SetWindowGeometry(Name, Window->saveGeometry());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Window;
+    TUserSettings& Settings;
+    QString Name;
+};
+
+void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
+    const QList<QWidget*> windows = {
+        w.Main.get(), w.Library,         w.Efficiency,    w.DownloadStatus,  w.SpecConfig,
+        w.Printer,    w.CalibrationTool, w.DoubletSolver, w.TrapezoidSolver, w.Uncertainties};
+    for (QWidget* window : windows) {
+        new TGeometryKeeper(window, settings);
+    }
+    if (settings.PrintLabel()) {
+        w.Printer->PrintLabelRadioButton->setChecked(true);
+    }
+    QObject::connect(w.Printer->PrintLabelRadioButton, &QRadioButton::toggled, w.Printer,
+                     [&settings](bool label) { settings.SetPrintLabel(label); });
+    w.Main->UseSettings(&settings);
+}
 
 // Binds the menu commands whose handlers need the other windows.
 void BindCommands(TProgramWindows& w) {
@@ -52,7 +99,8 @@ TProgramWindows::TProgramWindows(TPrompt& prompt) : Prompt(prompt) {}
 
 TProgramWindows::~TProgramWindows() = default;
 
-std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrumentLink link) {
+std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrumentLink link,
+                                                      TUserSettings* settings) {
     LoadWindowFonts();
     auto w = std::make_unique<TProgramWindows>(prompt);
     w->Main = std::make_unique<TPaekAnalyserForm>(prompt, std::move(link));
@@ -80,5 +128,8 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrume
     // A window beside the program's own set, which CreationOrder lists.
     w->AutoCalibration = new TAutoCalibrationForm(prompt, LocaleDecimalSeparator(), parent);
     BindCommands(*w);
+    if (settings != nullptr) {
+        RememberSettings(*w, *settings);
+    }
     return w;
 }

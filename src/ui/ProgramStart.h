@@ -21,6 +21,7 @@ class TCalibrationToolForm;
 class TDoubletSolverForm;
 class TTrapezoidSolverForm;
 class TUncertaintiesForm;
+class TUserSettings;
 
 struct TProgramWindows {
     explicit TProgramWindows(TPrompt& prompt);
@@ -43,6 +44,10 @@ struct TProgramWindows {
 };
 
 // Creates the ten windows in their order (the uncertainty settings are loaded
-// when their dialog is created) and binds the menu commands.
+// when their dialog is created) and binds the menu commands. With `settings`
+// (which must outlive the windows), every window takes its remembered size
+// and place and keeps them when hidden, the print dialog its choice between
+// protocol and label, and the main window the port and the recent files.
 std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt,
-                                                      TInstrumentLink link = TInstrumentLink());
+                                                      TInstrumentLink link = TInstrumentLink(),
+                                                      TUserSettings* settings = nullptr);

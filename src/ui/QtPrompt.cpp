@@ -1,5 +1,8 @@
 #include "ui/QtPrompt.h"
 
+#include "core/FileDialogs.h"
+#include "core/UserSettings.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +21,20 @@ bool TQtPrompt::Confirm(const QString& caption, const QString& text) {
                     Parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+TUnsavedAnswer TQtPrompt::AskUnsavedChanges(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return TUnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return TUnsavedAnswer::Discard;
+    default:
+        return TUnsavedAnswer::Cancel;
+    }
 }
 
 QString TQtPrompt::QtFilter(const QString& filter) {
@@ -56,7 +73,12 @@ QString TQtPrompt::RunFileDialog(const TFileDialogOptions& options, bool save) {
                              dialog.setDefaultSuffix(FilterSuffix(chosen, suffix));
                          });
     }
-    if (!LastDirectory.isEmpty()) {
+    const QString kind = FileKindOf(options);
+    const QString folder =
+        Settings != nullptr && !kind.isEmpty() ? Settings->LastFolder(kind) : QString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+    } else if (!LastDirectory.isEmpty()) {
         dialog.setDirectory(LastDirectory);
     }
     if (!options.FileName.isEmpty()) {
@@ -67,6 +89,9 @@ QString TQtPrompt::RunFileDialog(const TFileDialogOptions& options, bool save) {
     }
     const QString chosen = dialog.selectedFiles().constFirst();
     LastDirectory = QFileInfo(chosen).absolutePath();
+    if (Settings != nullptr && !kind.isEmpty()) {
+        Settings->SetLastFolder(kind, LastDirectory);
+    }
     return chosen;
 }
 

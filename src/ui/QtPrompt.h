@@ -6,15 +6,21 @@
 #include <QString>
 
 class QWidget;
+class TUserSettings;
 
 class TQtPrompt : public TPrompt {
 public:
     explicit TQtPrompt(QWidget* parent = nullptr) : Parent(parent) {}
 
     void SetParent(QWidget* parent) { Parent = parent; }
+    // File dialogs open in the folder last used for their kind of file and
+    // remember the folder chosen; without settings, in the last folder of
+    // this run.
+    void SetSettings(TUserSettings* settings) { Settings = settings; }
 
     void ShowMessage(const QString& text) override;
     bool Confirm(const QString& caption, const QString& text) override;
+    TUnsavedAnswer AskUnsavedChanges(const QString& caption, const QString& text) override;
     QString OpenFileName(const TFileDialogOptions& options) override;
     QString SaveFileName(const TFileDialogOptions& options) override;
     bool InputText(const QString& caption, const QString& label, QString& value) override;
@@ -31,5 +37,6 @@ private:
     QString RunFileDialog(const TFileDialogOptions& options, bool save);
 
     QWidget* Parent;
+    TUserSettings* Settings = nullptr;
     QString LastDirectory;
 };

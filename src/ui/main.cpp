@@ -1,5 +1,6 @@
 // Zel Korda Works: the workstation program.
 #include "calibration/forms/CalibrationToolForm.h"
+#include "core/UserSettings.h"
 #include "help/ProgramInfo.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/ProgramStart.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
         }
     }
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("Zel Korda");
     QApplication::setApplicationName("Zel Korda Works");
     QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setDesktopFileName(QStringLiteral("com.zelkordaworks.zkworks"));
@@ -35,23 +37,23 @@ int main(int argc, char* argv[]) {
     // German; every other text of the program stays as it is.
     InstallTranslation(app, QLocale::system().uiLanguages());
 
-    // A sample file given on the command line (a double click on a .vtb file
-    // in the desktop's file manager) is opened as "Sample" -> "Open" does.
     QCommandLineParser parser;
-    parser.setApplicationDescription(ProgramName());
+    parser.setApplicationDescription(QApplication::translate(
+        "main", "The workstation program for gamma spectrometry with the Zel-Korda."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"),
-                                 QStringLiteral("A sample file to open at start."));
+    parser.addPositionalArgument(
+        "files",
+        QApplication::translate("main", "Sample files (.vtb) to open, spectrum files "
+                                        "to import."),
+        "[files...]");
     parser.process(app);
 
+    TUserSettings settings;
     TQtPrompt prompt;
-    auto windows = CreateProgramWindows(prompt);
+    prompt.SetSettings(&settings);
+    auto windows = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
     prompt.SetParent(windows->Main.get());
     windows->Main->show();
-    if (!parser.positionalArguments().isEmpty()) {
-        TPaekAnalyserForm& main = *windows->Main;
-        const QString path = parser.positionalArguments().first();
-        main.RunCommand([&main, path] { main.ShowResult(main.Workstation().OpenSample(path)); });
-    }
+    windows->Main->OpenFiles(parser.positionalArguments());
     return app.exec();
 }

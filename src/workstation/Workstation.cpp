@@ -5,6 +5,7 @@
 #include "core/SampleFiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -65,6 +66,14 @@ QString TWorkstation::PrintTitle() const {
     return CurrentCaption.mid(cut + 1);
 }
 
+bool TWorkstation::HasUnsavedChanges() const {
+    return Unsaved && IsTrue(AnalysisState.MeasuredSample.Valid);
+}
+
+QString TWorkstation::MarkedCaption() const {
+    return HasUnsavedChanges() ? QStringLiteral("* ") + CurrentCaption : CurrentCaption;
+}
+
 TSampleFile TWorkstation::WorkingCopy() {
     bool subtracted = false;
     return PrepareWorkingCopy(AnalysisState.MeasuredSample, AnalysisState.BackgroundSample,
@@ -96,6 +105,9 @@ TCommandResult TWorkstation::OpenSample(const QString& path, TSampleName name) {
         AnalysisState.MeasuredSample = sample;
         SetSampleOrigins(FileNameOnly(path));
         result.Comment = CommentToText(AnalysisState.MeasuredSample);
+        OwnFile = path;
+        Unsaved = false;
+        result.Outcome = tr("Opened %1").arg(NativePath(path));
     } else {
         result.Status = CommandFailed;
         result.Messages << error;
@@ -125,8 +137,11 @@ TCommandResult TWorkstation::SaveSample(const QString& path) {
         return Failed(error);
     }
     AnalysisState.SampleOrigin = FileNameOnly(path);
+    OwnFile = path;
+    Unsaved = false;
     TCommandResult result;
     result.Caption = CurrentCaption = NativePath(path);
+    result.Outcome = tr("Saved to %1").arg(NativePath(path));
     return result;
 }
 
@@ -142,7 +157,10 @@ TCommandResult TWorkstation::OpenEWCal(const QString& path) {
     AnalysisState.MeasuredSample.Calibration.WCal = wcal;
     AnalysisState.MeasuredSample.CalibrationType = 0;
     InvalidateSolverResults();
-    return Refreshed(TRefresh::PeakSelection);
+    MarkUnsaved();
+    TCommandResult result = Refreshed(TRefresh::PeakSelection);
+    result.Outcome = tr("Energy / peak width calibration taken from %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::SaveEWCal(const QString& path) {
@@ -151,7 +169,9 @@ TCommandResult TWorkstation::SaveEWCal(const QString& path) {
     if (!WriteEWCalFile(path, cal.ECal, cal.WCal, error)) {
         return Failed(error);
     }
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Energy / peak width calibration saved to %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::OpenRCal(const QString& path) {
@@ -163,7 +183,10 @@ TCommandResult TWorkstation::OpenRCal(const QString& path) {
     AnalysisState.EfficiencyOrigin = FileNameOnly(path);
     AnalysisState.MeasuredSample.Calibration.RCal = rcal;
     InvalidateSolverResults();
-    return Refreshed(TRefresh::Analysis);
+    MarkUnsaved();
+    TCommandResult result = Refreshed(TRefresh::Analysis);
+    result.Outcome = tr("Efficiency calibration taken from %1").arg(NativePath(path));
+    return result;
 }
 
 TCommandResult TWorkstation::SaveRCal(const QString& path) {
@@ -171,7 +194,9 @@ TCommandResult TWorkstation::SaveRCal(const QString& path) {
     if (!WriteRCalFile(path, AnalysisState.MeasuredSample.Calibration.RCal, error)) {
         return Failed(error);
     }
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Efficiency calibration saved to %1").arg(NativePath(path));
+    return result;
 }
 
 // --- Main window commands -----------------------------------------------------
@@ -179,7 +204,15 @@ TCommandResult TWorkstation::SaveRCal(const QString& path) {
 TCommandResult TWorkstation::UseAsBackground() {
     AnalysisState.BackgroundSample = AnalysisState.MeasuredSample;
     AnalysisState.BackgroundOrigin = AnalysisState.SampleOrigin;
-    return Refreshed(TRefresh::Analysis);
+    TCommandResult result = Refreshed(TRefresh::Analysis);
+    if (!IsTrue(AnalysisState.BackgroundSample.Valid)) {
+        result.Outcome = tr("No valid sample: there is no background now");
+    } else if (AnalysisState.BackgroundOrigin.isEmpty()) {
+        result.Outcome = tr("Background set");
+    } else {
+        result.Outcome = tr("Background set: %1").arg(AnalysisState.BackgroundOrigin);
+    }
+    return result;
 }
 
 TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
@@ -196,10 +229,17 @@ TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
 }
 
 void TWorkstation::SetComment(const QString& text) {
+    const QString before = CommentToText(AnalysisState.MeasuredSample);
     TextToComment(AnalysisState.MeasuredSample, text);
+    if (CommentToText(AnalysisState.MeasuredSample) != before) {
+        MarkUnsaved();
+    }
 }
 
 TCommandResult TWorkstation::ReplacePeakList(const TPeakList& list, const QString& origin) {
+    if (std::memcmp(&AnalysisState.MeasuredSample.PeakList, &list, sizeof list) != 0) {
+        MarkUnsaved();
+    }
     AnalysisState.MeasuredSample.PeakList = list;
     AnalysisState.PeakListOrigin = origin;
     InvalidateSolverResults();
@@ -254,7 +294,9 @@ TCommandResult TWorkstation::ClipAnalysisSetup() {
     post.SolveDoublets = AnalysisState.DoubletResults.Valid;
     post.SolveTrapezoid = AnalysisState.TrapezoidResults.Valid;
     post.TrapezoidSelection = AnalysisState.TrapezoidSelection;
-    return {};
+    TCommandResult result;
+    result.Outcome = tr("Analysis setup clipped");
+    return result;
 }
 
 TCommandResult TWorkstation::UseClippedAnalysisSetup() {
@@ -274,8 +316,10 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup() {
     if (!IsTrue(AnalysisState.MeasuredSample.Valid)) {
         return {};
     }
+    MarkUnsaved();
     const TSampleFile copy = WorkingCopy();
     TCommandResult result = Refreshed(TRefresh::PeakSelection);
+    result.Outcome = tr("Clipped analysis setup in use");
     if (post.SolveDoublets) {
         const TDoubletSolverResult solved = RunDoubletSolver(copy);
         AnalysisState.DoubletResults = solved.Results;

@@ -27,6 +27,7 @@
 #include "instrument/InstrumentOperations.h"
 #include "instrument/SerialPort.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,9 @@ struct TCommandResult {
     std::optional<QString> Comment; // the comment edit's new text
     TRefresh Refresh = TRefresh::None;
     bool SubtractionChecked = false; // the operation checked "Background Subtraction"
+    // What the status bar says about a command that succeeded: what was
+    // written or taken, and where. Empty when there is nothing to say.
+    QString Outcome;
 
     bool Ok() const { return Status == 0; }
     // The messages joined by line ends; empty when there are none.
@@ -82,6 +86,8 @@ enum class TSampleName {
 };
 
 class TWorkstation {
+    Q_DECLARE_TR_FUNCTIONS(TWorkstation)
+
 public:
     explicit TWorkstation(TInstrumentLink link = TInstrumentLink());
 
@@ -109,6 +115,17 @@ public:
     const QString& Caption() const { return CurrentCaption; }
     QString PrintTitle() const;
 
+    // Whether the measured sample holds work that no file keeps: a read from
+    // the instrument, an import, a calibration or peak list taken, an edited
+    // comment. Opening and saving the sample clear it. A sample that is not
+    // valid has nothing to lose.
+    bool HasUnsavedChanges() const;
+    // The sample file the measured sample was opened from or last saved to;
+    // empty at start and after a read from the instrument or an import.
+    const QString& SampleFile() const { return OwnFile; }
+    // The caption with "* " in front while there are unsaved changes.
+    QString MarkedCaption() const;
+
     // --- Sample and calibration files ---------------------------------------
     // "Sample" -> "Open" of a ".vtb" file; any other name gives CommandNotRun
     // without a message and changes nothing, unless `name` is Any (zkcli's
@@ -124,8 +141,11 @@ public:
     // names give CommandNotRun; a file that cannot be read gives
     // CommandFailed with the message and changes nothing.
     TCommandResult OpenBackground(const QString& path);
-    // "Sample" -> "Save". On failure the caption and the sample origin stay
-    // and the write error (naming the file) is shown.
+    // "Sample" -> "Save" and "Save As...": writes the measured sample to
+    // `path`, which becomes the sample's own file, and clears the unsaved
+    // changes. On failure the caption, the sample origin, the own file and
+    // the unsaved changes stay and the write error (naming the file) is
+    // shown.
     TCommandResult SaveSample(const QString& path);
     TCommandResult OpenEWCal(const QString& path);
     TCommandResult SaveEWCal(const QString& path);
@@ -179,7 +199,11 @@ public:
     // "Read background sample": the stored background; "Done!" on success.
     TCommandResult ReadBackgroundSample(const QString& port);
     // "Read Memory": every stored sample into <dir>/<base>_SN<serial>_ID<id>_<i><ext>,
-    // named from `chosenPath` (the file name the user chose).
+    // named from `chosenPath` (the file name the user chose). "Done!" names
+    // the folder and the first and last file written. When `progress` asks
+    // to cancel, the download stops after the sample in hand, ends the
+    // download on the instrument and gives CommandNotRun with a message
+    // listing the files written so far, which stay.
     TCommandResult DownloadMemory(const QString& port, const QString& chosenPath,
                                   TDownloadProgress& progress);
     TCommandResult ClearMemory(const QString& port);
@@ -249,10 +273,16 @@ private:
     void SetSampleOrigins(const QString& origin);
     // Runs `exchange` with BusyChanged(true/false) around it.
     template <typename F> auto Exchange(F exchange);
+    // "N files written into FOLDER:" and the first and last of them.
+    static QString WrittenFilesText(const QStringList& written, const QString& folder);
+    // The measured sample now differs from every file.
+    void MarkUnsaved() { Unsaved = true; }
 
     TAnalysisState AnalysisState;
     TInstrumentLink InstrumentLink;
     QString CurrentCaption = ProgramCaption;
+    bool Unsaved = false;
+    QString OwnFile;
 };
 
 // Steps 3 to 5 of "Import": fills `sample` from what the reader returned

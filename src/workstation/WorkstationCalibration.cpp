@@ -8,6 +8,7 @@ TCommandResult TWorkstation::TakeToolCalibration(const std::optional<TSampleFile
         measured.Calibration.ECal = calibrated->Calibration.ECal;
         measured.Calibration.WCal = calibrated->Calibration.WCal;
         measured.CalibrationType = calibrated->CalibrationType;
+        MarkUnsaved();
     }
     // Confirmed or not, a pass through the tool counts as an edit of the
     // calibration by the user.
@@ -15,6 +16,9 @@ TCommandResult TWorkstation::TakeToolCalibration(const std::optional<TSampleFile
     InvalidateSolverResults();
     TCommandResult result;
     result.Refresh = TRefresh::PeakSelection;
+    if (calibrated) {
+        result.Outcome = tr("Energy / peak width calibration taken from the calibration tool");
+    }
     return result;
 }
 
@@ -24,9 +28,11 @@ TCommandResult TWorkstation::TakeAutoCalibration(const TEnergyCalibration& ecal,
     measured.Calibration.ECal = ecal;
     measured.Calibration.WCal = wcal;
     measured.CalibrationType = 0;
+    MarkUnsaved();
     AnalysisState.EWCalOrigin = AutoCalibrationOrigin;
     InvalidateSolverResults();
     TCommandResult result;
     result.Refresh = TRefresh::PeakSelection;
+    result.Outcome = tr("Automatic energy / peak width calibration taken");
     return result;
 }

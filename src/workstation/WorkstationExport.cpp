@@ -178,6 +178,7 @@ TCommandResult TWorkstation::ExportSpectrumAs(const QString& path, char decimalS
         result.Messages << error;
     } else {
         result.Messages << notes;
+        result.Outcome = tr("Exported to %1").arg(NativePath(path));
     }
     return result;
 }

@@ -120,9 +120,13 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     AnalysisState.MeasuredSample.CalibrationType = 0;
     AnalysisState.MeasuredSample.Valid = 1;
     InvalidateSolverResults();
+    OwnFile.clear();
+    MarkUnsaved();
     SetSampleOrigins(InstrumentOrigin(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber));
     result.Caption = CurrentCaption = QStringLiteral("Sample read from instrument, not yet saved!");
     result.Refresh = TRefresh::PeakSelection;
+    result.Outcome = tr("Sample read from instrument SN %1")
+                         .arg(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber);
     return result;
 }
 
@@ -138,6 +142,8 @@ TCommandResult TWorkstation::ReadBackgroundSample(const QString& port) {
         InstrumentOrigin(AnalysisState.BackgroundSample.Sample.Parameter.SerialNumber);
     TCommandResult result = DoneOrStatus(status);
     result.Refresh = TRefresh::Analysis;
+    result.Outcome = tr("Background read from instrument SN %1")
+                         .arg(AnalysisState.BackgroundSample.Sample.Parameter.SerialNumber);
     return result;
 }
 
@@ -151,6 +157,9 @@ TCommandResult TWorkstation::DownloadMemory(const QString& port, const QString& 
     const QString extension = dot < 0 ? QString() : fileName.mid(dot);
 
     QString writeError;
+    QStringList written;
+    std::uint32_t stored = 0;
+    bool cancelled = false;
     const TComStatus status = Exchange([&] {
         TComStatus s = ComBeginDownload(port, InstrumentLink);
         if (s != ComStatus::Ok) {
@@ -159,6 +168,7 @@ TCommandResult TWorkstation::DownloadMemory(const QString& port, const QString& 
         progress.Show();
         std::uint32_t count = 0;
         s = ComGetSampleCount(port, count, InstrumentLink);
+        stored = count;
         QString lastName;
         // Every file starts from an all-zero record: calibration type 0,
         // empty comment.
@@ -177,9 +187,15 @@ TCommandResult TWorkstation::DownloadMemory(const QString& port, const QString& 
                 const QString path = NativePath(directory + QLatin1Char('/') + lastName);
                 if (!WriteSampleFile(path, *sample, writeError)) {
                     s = ComStatus::WriteFailed;
+                } else {
+                    written << lastName;
                 }
             }
             progress.ShowProgress(ClampToInt(i + 1), ClampToInt(count), lastName);
+            if (s == ComStatus::Ok && i + 1 < count && progress.CancelRequested()) {
+                cancelled = true;
+                break;
+            }
         }
         progress.Hide();
         if (s == ComStatus::Ok) {
@@ -187,7 +203,36 @@ TCommandResult TWorkstation::DownloadMemory(const QString& port, const QString& 
         }
         return s;
     });
-    return DoneOrStatus(status);
+    const QString folder = NativePath(directory);
+    if (status == ComStatus::Ok && cancelled) {
+        TCommandResult result;
+        result.Status = CommandNotRun;
+        result.Messages
+            << tr("Download cancelled after %1 of %2 samples.").arg(written.size()).arg(stored) +
+                   QLatin1Char('\n') + WrittenFilesText(written, folder);
+        result.Outcome = tr("%1 of %2 samples downloaded into %3, then cancelled")
+                             .arg(written.size())
+                             .arg(stored)
+                             .arg(folder);
+        return result;
+    }
+    TCommandResult result = DoneOrStatus(status);
+    if (status == ComStatus::Ok && !written.isEmpty()) {
+        result.Messages.last() += QLatin1Char('\n') + WrittenFilesText(written, folder);
+        result.Outcome = tr("%1 samples downloaded into %2").arg(written.size()).arg(folder);
+    }
+    return result;
+}
+
+QString TWorkstation::WrittenFilesText(const QStringList& written, const QString& folder) {
+    if (written.isEmpty()) {
+        return tr("No file was written.");
+    }
+    if (written.size() == 1) {
+        return tr("1 file written into %1:").arg(folder) + QLatin1Char('\n') + written.first();
+    }
+    return tr("%1 files written into %2:").arg(written.size()).arg(folder) + QLatin1Char('\n') +
+           written.first() + QStringLiteral(" \u2026 ") + written.last();
 }
 
 TCommandResult TWorkstation::ClearMemory(const QString& port) {

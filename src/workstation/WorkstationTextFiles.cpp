@@ -199,7 +199,12 @@ TCommandResult TWorkstation::ImportSpectrum(const QString& path, char decimalSep
         AnalysisState.EfficiencyOrigin = FileNameOnly(path);
     }
     InvalidateSolverResults();
+    OwnFile.clear();
+    MarkUnsaved();
     result.Refresh = TRefresh::Analysis;
+    result.Outcome = tr("Imported %1 channels from %2")
+                         .arg(AnalysisState.MeasuredSample.Sample.Spectrum.Size)
+                         .arg(NativePath(path));
     return result;
 }
 
@@ -234,6 +239,8 @@ TCommandResult TWorkstation::ExportSpectrum(const QString& path, char decimalSep
     if (!WriteSpectrumTextFile(path, text, error)) {
         result.Status = CommandFailed;
         result.Messages << error;
+    } else {
+        result.Outcome = tr("Exported to %1").arg(NativePath(path));
     }
     return result;
 }

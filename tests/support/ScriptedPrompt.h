@@ -17,6 +17,7 @@ public:
     std::deque<bool> Confirmations;
     std::deque<QString> FileNames; // empty string = cancel
     std::deque<QString> Inputs;    // a null QString = cancel
+    std::deque<TUnsavedAnswer> UnsavedAnswers;
 
     QStringList Messages;  // texts of ShowMessage
     QStringList Questions; // "caption|text" of Confirm
@@ -27,6 +28,11 @@ public:
     bool Confirm(const QString& caption, const QString& text) override {
         Questions << caption + "|" + text;
         return Take(Confirmations, "confirmation: " + text);
+    }
+
+    TUnsavedAnswer AskUnsavedChanges(const QString& caption, const QString& text) override {
+        Questions << caption + "|" + text;
+        return Take(UnsavedAnswers, "unsaved changes: " + text);
     }
 
     QString OpenFileName(const TFileDialogOptions& options) override {

@@ -336,7 +336,11 @@ TEST_F(DownloadTest, WritesOneFilePerStoredSampleAndShowsProgress) {
     EXPECT_EQ(Progress.Events,
               QStringList({"show", "1/3 lab_SN1234_ID17_0.vtb", "2/3 lab_SN1234_ID18_1.vtb",
                            "3/3 lab_SN1234_ID19_2.vtb", "hide"}));
-    EXPECT_EQ(r.Messages, QStringList{"Done!"});
+    // "Done!" names the folder and the first and last file written.
+    const QString folder = QDir::toNativeSeparators(Target.path());
+    EXPECT_EQ(r.Messages, QStringList{"Done!\n3 files written into " + folder +
+                                      ":\nlab_SN1234_ID17_0.vtb \u2026 lab_SN1234_ID19_2.vtb"});
+    EXPECT_EQ(r.Outcome, "3 samples downloaded into " + folder);
     EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files).size(), 3);
 
     TSampleFile read{};
@@ -351,6 +355,45 @@ TEST_F(DownloadTest, WritesOneFilePerStoredSampleAndShowsProgress) {
     EXPECT_EQ(Copy(bench.Session.State().MeasuredSample.Valid), 0); // the state is not touched
 }
 
+// Cancel stops after the sample in hand and still ends the download on the
+// instrument; the files written stay and are named. A request after the
+// last sample changes nothing.
+TEST_F(DownloadTest, CancelStopsAfterTheCurrentSampleAndListsTheFilesWritten) {
+    class TCancellingProgress : public TRecordingProgress {
+    public:
+        int CancelAfter = 0;
+        bool CancelRequested() const override {
+            return Events.size() - 1 >= CancelAfter; // "show" + one event per sample
+        }
+    };
+    Store({17, 18, 19});
+    const QString folder = QDir::toNativeSeparators(Target.path());
+    {
+        TBench bench(Memory);
+        TCancellingProgress progress;
+        progress.CancelAfter = 2;
+        const TCommandResult r =
+            bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("lab.vtb")), progress);
+        EXPECT_EQ(r.Status, CommandNotRun);
+        EXPECT_EQ(bench.Sim.Codes(), "21 17 23 5 6 7 10 12 20 11 13 23 5 6 7 10 12 20 11 13 22");
+        EXPECT_EQ(progress.Events, QStringList({"show", "1/3 lab_SN1234_ID17_0.vtb",
+                                                "2/3 lab_SN1234_ID18_1.vtb", "hide"}));
+        EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files),
+                  QStringList({"lab_SN1234_ID17_0.vtb", "lab_SN1234_ID18_1.vtb"}));
+        EXPECT_EQ(r.Messages,
+                  QStringList{"Download cancelled after 2 of 3 samples.\n2 files written into " +
+                              folder + ":\nlab_SN1234_ID17_0.vtb \u2026 lab_SN1234_ID18_1.vtb"});
+        EXPECT_EQ(r.Outcome, "2 of 3 samples downloaded into " + folder + ", then cancelled");
+    }
+    TBench bench(Memory);
+    TCancellingProgress progress;
+    progress.CancelAfter = 3;
+    const TCommandResult r =
+        bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("one.vtb")), progress);
+    EXPECT_EQ(r.Status, ComStatus::Ok);
+    EXPECT_TRUE(r.Messages.value(0).startsWith("Done!\n3 files written into "));
+}
+
 TEST_F(DownloadTest, EmptyMemoryShowsAndHidesProgressAndEndsDownload) {
     TBench bench(Memory);
     const TCommandResult r =
@@ -358,6 +401,7 @@ TEST_F(DownloadTest, EmptyMemoryShowsAndHidesProgressAndEndsDownload) {
     ASSERT_EQ(r.Status, ComStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "21 17 22");
     EXPECT_EQ(Progress.Events, QStringList({"show", "hide"}));
+    EXPECT_EQ(r.Messages, QStringList{"Done!"});
 }
 
 TEST_F(DownloadTest, FailurePartWayKeepsEarlierFilesAndDoesNotEndDownload) {

@@ -2,15 +2,22 @@
 #include "widgets/Controls.h"
 #include "widgets/WindowStyle.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QWindow>
+
+#include <algorithm>
 
 TDownloadStatusForm::TDownloadStatusForm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(QStringLiteral("Read Samples"));
     ApplyWindowStyle(this);
-    setFixedSize(260, 104);
+    setFixedSize(260, 160);
+    setProperty(InputWhileBusyProperty, true);
     MakeLabel(this, "StoredSamplesCaption", QStringLiteral("Stored Samples"),
               QRect(16, 12, 120, 16));
     TotalRecordsLabel =
@@ -21,9 +28,23 @@ TDownloadStatusForm::TDownloadStatusForm(QWidget* parent) : QWidget(parent, Qt::
         MakeLabel(this, "RecievedRecordsLabel", QStringLiteral("0"), QRect(150, 34, 90, 16));
     MakeLabel(this, "FileCaption", QStringLiteral("File:"), QRect(16, 56, 120, 16));
     FileNameLabel = MakeLabel(this, "FileNameLabel", QString(), QRect(16, 76, 228, 16));
+
+    DownloadProgressBar = new QProgressBar(this);
+    DownloadProgressBar->setObjectName(QStringLiteral("DownloadProgressBar"));
+    DownloadProgressBar->setGeometry(16, 100, 228, 18);
+    DownloadProgressBar->setRange(0, 1);
+    DownloadProgressBar->setValue(0);
+    CancelButton = MakeButton(this, "CancelButton", tr("Cancel"), QRect(169, 126, 75, 25));
+    CancelButton->setToolTip(tr("Stops after the sample being read; the files written stay"));
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
 }
 
 void TDownloadStatusForm::Show() {
+    Cancelled = false;
+    CancelButton->setEnabled(true);
+    CancelButton->setText(tr("Cancel"));
+    DownloadProgressBar->setRange(0, 1);
+    DownloadProgressBar->setValue(0);
     // Over the middle of the window that started the download.
     if (QWidget* owner = parentWidget(); owner != nullptr && !isVisible()) {
         const QRect frame = owner->window()->frameGeometry();
@@ -47,10 +68,40 @@ void TDownloadStatusForm::ShowProgress(int receivedRecords, int totalRecords,
     TotalRecordsLabel->setText(QString::number(totalRecords));
     RecievedRecordsLabel->setText(QString::number(receivedRecords));
     FileNameLabel->setText(fileName);
+    DownloadProgressBar->setRange(0, std::max(totalRecords, 1));
+    DownloadProgressBar->setValue(std::clamp(receivedRecords, 0, std::max(totalRecords, 1)));
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // User input is handled here, between two samples: a click on Cancel
+    // reaches this window, input to every other window is dropped.
+    QCoreApplication::processEvents();
 }
 
 void TDownloadStatusForm::Hide() {
     hide();
+}
+
+void TDownloadStatusForm::CancelClick() {
+    Cancelled = true;
+    CancelButton->setEnabled(false);
+    CancelButton->setText(tr("Stopping…"));
+    CancelButton->repaint();
+}
+
+void TDownloadStatusForm::closeEvent(QCloseEvent* event) {
+    if (!isVisible()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // While shown, the window goes when the download ends; closing it asks
+    // to stop.
+    event->ignore();
+    CancelClick();
+}
+
+void TDownloadStatusForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        CancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -38,6 +41,7 @@ public:
         Visible << Form.isVisible();
     }
     void Hide() override { Form.Hide(); }
+    bool CancelRequested() const override { return Form.CancelRequested(); }
 
     QList<QImage> Images;
     QStringList Texts;
@@ -93,7 +97,8 @@ private slots:
         prompt.Messages.clear();
         main.MenuAction({"Sample", "Read"})->trigger();
         QVERIFY2(prompt.Messages.isEmpty(), qPrintable(prompt.Messages.join("; ")));
-        QCOMPARE(main.windowTitle(), QString("Sample read from instrument, not yet saved!"));
+        // The sample read is not in any file yet: the caption is marked.
+        QCOMPARE(main.windowTitle(), QString("* Sample read from instrument, not yet saved!"));
         QVERIFY(main.BackgroundSubtractionCheckBox->isChecked());
         QCOMPARE(main.State().BackgroundSample.Valid, std::uint8_t(1));
         QVERIFY(main.State().EWCalOrigin.startsWith("read from instrument SN:"));
@@ -117,7 +122,11 @@ private slots:
         prompt.FileNames = {dir.filePath("lab.vtb")};
         TGrabbingProgress progress(*w->DownloadStatus);
         main.ReadMemoryClick(progress);
-        QCOMPARE(prompt.Messages, QStringList{"Done!"});
+        QCOMPARE(prompt.Messages.size(), 1);
+        QVERIFY2(prompt.Messages[0].startsWith("Done!\n3 files written into " +
+                                               QDir::toNativeSeparators(dir.path()) + ":\n"),
+                 qPrintable(prompt.Messages[0]));
+        QVERIFY(main.OutcomeStatusLabel->text().startsWith("3 samples downloaded into "));
         QCOMPARE(QDir(dir.path()).entryList({"lab_SN*_ID*_*.vtb"}, QDir::Files).size(), 3);
         QCOMPARE(progress.Texts.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -133,6 +142,53 @@ private slots:
         }
         progress.Images.last().save(QString(ZK_TEST_OUTPUT_DIR) + "/download-progress.png");
         QVERIFY(!w->DownloadStatus->isVisible());
+    }
+
+    // While the download blocks every other input, a click on Cancel gets
+    // through; the download stops after the sample in hand and the message
+    // names the files that stay.
+    void cancelStopsTheDownloadAfterTheCurrentSample() {
+        TSimulator sim(DemoMemory());
+        QTemporaryDir dir;
+        ScriptedPrompt prompt;
+        auto w = CreateProgramWindows(prompt, sim.Link());
+        TPaekAnalyserForm& main = *w->Main;
+        main.show();
+        ChoosePort(main);
+        prompt.Messages.clear();
+        prompt.FileNames = {dir.filePath("lab.vtb")};
+        TDownloadStatusForm& form = *w->DownloadStatus;
+        int commentKeys = 0;
+        class TClickingProgress : public TGrabbingProgress {
+        public:
+            using TGrabbingProgress::TGrabbingProgress;
+            std::function<void()> AfterFirst;
+            void ShowProgress(int received, int total, const QString& fileName) override {
+                if (received == 1 && AfterFirst) {
+                    AfterFirst();
+                }
+                TGrabbingProgress::ShowProgress(received, total, fileName);
+            }
+        } progress(form);
+        progress.AfterFirst = [&] {
+            // Input to the main window is dropped, the click on Cancel is taken.
+            QTest::keyClick(main.CommentEdit, Qt::Key_X);
+            commentKeys = main.CommentEdit->text().count('x');
+            QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+        };
+        main.ReadMemoryClick(progress);
+        QCOMPARE(commentKeys, 0);
+        QCOMPARE(progress.Texts.size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList({"lab_SN*_ID*_*.vtb"}, QDir::Files).size(), 1);
+        QCOMPARE(prompt.Messages.size(), 1);
+        QVERIFY2(prompt.Messages[0].startsWith("Download cancelled after 1 of 3 samples.\n"
+                                               "1 file written into "),
+                 qPrintable(prompt.Messages[0]));
+        QVERIFY(prompt.Messages[0].endsWith("_0.vtb"));
+        QCOMPARE(form.DownloadProgressBar->value(), 1);
+        QCOMPARE(form.DownloadProgressBar->maximum(), 3);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 

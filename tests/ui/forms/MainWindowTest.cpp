@@ -80,8 +80,10 @@ private slots:
         for (QAction* a : form.menuBar()->actions()[0]->menu()->actions()) {
             sample << (a->isSeparator() ? "-" : a->text());
         }
-        QCOMPARE(sample, QStringList({"Read", "Open", "Save", "Import", "Export", "-",
-                                      "Use as background", "-", "Print protocol"}));
+        QCOMPARE(sample, QStringList({"Read", "Open", "Recent Files", "Save",
+                                      QString::fromUtf8("Save As…"), "Import", "Export", "-",
+                                      "Use as background", "-", "Print protocol", "-", "Quit"}));
+        QCOMPARE(form.MenuAction({"Sample", "Quit"})->shortcut(), QKeySequence("Ctrl+Q"));
         QVERIFY(form.MenuAction({"Sample", "Open"})->isEnabled());
         QCOMPARE(form.MenuAction({"Sample", "Open"})->shortcut(), QKeySequence(QKeySequence::Open));
         QVERIFY(form.MenuAction({"Calibration", "Efficiency", "Transfer"}) != nullptr);
@@ -224,9 +226,10 @@ private slots:
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
         OpenMeasured(form.Workstation(), PeakSample(1024));
+        const QString opened = form.Workstation().Caption();
         prompt.FileNames = {dir.filePath("missing/x.vtb")};
-        form.SaveClick();
-        QCOMPARE(form.windowTitle(), QString("Zel Korda Works 2.0.4"));
+        form.SaveAsClick();
+        QCOMPARE(form.windowTitle(), opened);
         QCOMPARE(prompt.Messages.size(), 1);
         QVERIFY2(prompt.Messages[0].contains("x.vtb"), qPrintable(prompt.Messages[0]));
     }

@@ -1,0 +1,122 @@
+#include "core/UserSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString PortKey = QStringLiteral("Instrument/Port");
+const QString FolderGroup = QStringLiteral("Folders/");
+const QString WindowGroup = QStringLiteral("Windows/");
+const QString PrintLabelKey = QStringLiteral("Printing/Label");
+const QString RecentKey = QStringLiteral("RecentFiles");
+
+QString CleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool SameFile(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+// The string stored under `key`; empty when it is none.
+QString StringValue(const QSettings& store, const QString& key) {
+    const QVariant value = store.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+QStringList WithRecentFile(const QStringList& list, const QString& path, int max) {
+    const QString added = CleanAbsolute(path);
+    QStringList result{added};
+    for (const QString& entry : list) {
+        if (result.size() >= max) {
+            break;
+        }
+        if (!entry.isEmpty() && !SameFile(CleanAbsolute(entry), added)) {
+            result << entry;
+        }
+    }
+    return result.mid(0, std::max(max, 0));
+}
+
+std::unique_ptr<QSettings> UserSettings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("ZelKordaWorks"),
+                                       QStringLiteral("ZelKordaWorks"));
+}
+
+TUserSettings::TUserSettings() : Store(UserSettings()) {}
+
+TUserSettings::TUserSettings(const QString& fileName)
+    : Store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}
+
+TUserSettings::~TUserSettings() = default;
+
+QString TUserSettings::LastPort() const {
+    return StringValue(*Store, PortKey);
+}
+
+void TUserSettings::SetLastPort(const QString& port) {
+    Store->setValue(PortKey, port);
+}
+
+QString TUserSettings::LastFolder(const QString& kind) const {
+    return StringValue(*Store, FolderGroup + kind.toLower());
+}
+
+void TUserSettings::SetLastFolder(const QString& kind, const QString& folder) {
+    Store->setValue(FolderGroup + kind.toLower(), folder);
+}
+
+QByteArray TUserSettings::WindowGeometry(const QString& window) const {
+    const QVariant value = Store->value(WindowGroup + window);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+void TUserSettings::SetWindowGeometry(const QString& window, const QByteArray& geometry) {
+    Store->setValue(WindowGroup + window, geometry);
+}
+
+bool TUserSettings::PrintLabel() const {
+    return StringValue(*Store, PrintLabelKey) == QLatin1String("true");
+}
+
+void TUserSettings::SetPrintLabel(bool label) {
+    Store->setValue(PrintLabelKey, label ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QStringList TUserSettings::RecentFiles() const {
+    const QVariant value = Store->value(RecentKey);
+    QStringList files;
+    if (value.typeId() == QMetaType::QStringList) {
+        files = value.toStringList();
+    } else if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+        files << value.toString(); // an INI file keeps a list of one as a plain string
+    }
+    files.removeAll(QString());
+    return files.mid(0, MaxRecentFiles);
+}
+
+void TUserSettings::AddRecentFile(const QString& path) {
+    Store->setValue(RecentKey, WithRecentFile(RecentFiles(), path));
+}
+
+void TUserSettings::RemoveRecentFile(const QString& path) {
+    const QString removed = CleanAbsolute(path);
+    QStringList files = RecentFiles();
+    files.removeIf([&](const QString& entry) { return SameFile(CleanAbsolute(entry), removed); });
+    Store->setValue(RecentKey, files);
+}
+
+void TUserSettings::Sync() {
+    Store->sync();
+}
