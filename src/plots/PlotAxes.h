@@ -73,5 +73,4 @@ void DrawLeftAxis(QPainter& canvas, const QRect& area, const TAxis& axis);
 
 // The name of each axis of a plot, written on white in a corner: `xName` in
 // the bottom-right, `yName` in the top-left corner of `area`.
-void DrawAxisNames(QPainter& canvas, const QRect& area, const QString& xName,
-                   const QString& yName);
+void DrawAxisNames(QPainter& canvas, const QRect& area, const QString& xName, const QString& yName);

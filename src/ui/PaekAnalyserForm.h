@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "core/Prompt.h"
+#include "plots/Plots.h"
 #include "workstation/Workstation.h"
 
 #include <QComboBox>
@@ -121,6 +122,10 @@ public:
 
     const TAnalysisRun& LastRun() const { return Run; }
 
+    // The channels the spectrum and the background plots show (zoom).
+    const TSpectrumView& SpectrumView() const { return SpectrumZoom; }
+    const TSpectrumView& BackgroundView() const { return BackgroundZoom; }
+
     // Controls, by their names, for the tests and for other subjects' windows.
     TPortComboBox* ComPortComboBox;
     QLineEdit* SampleInfoEdit;
@@ -142,8 +147,13 @@ private slots:
     void BackgroundPaintBoxMouseMove(int x);
     void CommentEditChange(const QString& text);
     void ComPortComboBoxDropDown();
+    void SpectrumPaintBoxClick(int x);
 
 private:
+    // The zoom gestures of a spectrum area: `zoom` is its view of `sample`.
+    void ConnectZoom(TPaintBox* box, TSpectrumView& zoom, const TSampleFile& sample);
+    void ShowRoiLegend();
+
     void createControls();
     void CreateMenus();
     void AddReportLine(const QString& text, TReportColour colour);
@@ -157,4 +167,6 @@ private:
     std::function<void()> EditUncertainties;
     std::function<QStringList()> PortList;
     bool Refilling = false;
+    TSpectrumView SpectrumZoom{.Axes = true};
+    TSpectrumView BackgroundZoom{.Axes = true};
 };

@@ -74,9 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .Hi = 4040,
                   .MaxTicks = 4,
                   .Ticks = {1000, 2000, 3000, 4000}},
-        TicksCase{.Name = "BothEndsOnTicks", .Lo = 100, .Hi = 300, .MaxTicks = 2, .Ticks = {100, 200, 300}},
+        TicksCase{.Name = "BothEndsOnTicks",
+                  .Lo = 100,
+                  .Hi = 300,
+                  .MaxTicks = 2,
+                  .Ticks = {100, 200, 300}},
         TicksCase{.Name = "AcrossZero", .Lo = -3, .Hi = 3, .MaxTicks = 3, .Ticks = {-2, 0, 2}},
-        TicksCase{.Name = "Fractions", .Lo = 0.01, .Hi = 0.37, .MaxTicks = 4, .Ticks = {0.1, 0.2, 0.3}},
+        TicksCase{
+            .Name = "Fractions", .Lo = 0.01, .Hi = 0.37, .MaxTicks = 4, .Ticks = {0.1, 0.2, 0.3}},
         TicksCase{.Name = "FlatRange", .Lo = 5, .Hi = 5, .MaxTicks = 4, .Ticks = {}},
         TicksCase{.Name = "LogDecades",
                   .Log = true,
@@ -96,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                   .Hi = 300,
                   .MaxTicks = 5,
                   .Ticks = {20, 50, 100, 200}},
-        TicksCase{.Name = "LogFromZero", .Log = true, .Lo = 0, .Hi = 10, .MaxTicks = 5, .Ticks = {}},
-        TicksCase{.Name = "LogUpsideDown", .Log = true, .Lo = 10, .Hi = 1, .MaxTicks = 5, .Ticks = {}}),
+        TicksCase{
+            .Name = "LogFromZero", .Log = true, .Lo = 0, .Hi = 10, .MaxTicks = 5, .Ticks = {}},
+        TicksCase{
+            .Name = "LogUpsideDown", .Log = true, .Lo = 10, .Hi = 1, .MaxTicks = 5, .Ticks = {}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(TickLabel, DecimalsFollowTheStepWithTheGivenSeparator) {

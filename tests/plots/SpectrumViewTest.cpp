@@ -39,9 +39,9 @@ class SpectrumZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(SpectrumZoomTest, ShownChannels) {
     const ZoomCase& c = GetParam();
-    const TSpectrumView view =
-        c.Factor > 0 ? ZoomedAround(c.View, c.Channels, c.Width, c.X1, c.Factor)
-                     : ZoomedToPixels(c.View, c.Channels, c.Width, c.X1, c.X2);
+    const TSpectrumView view = c.Factor > 0
+                                   ? ZoomedAround(c.View, c.Channels, c.Width, c.X1, c.Factor)
+                                   : ZoomedToPixels(c.View, c.Channels, c.Width, c.X1, c.X2);
     EXPECT_EQ(view.First, c.First);
     EXPECT_EQ(view.Last, c.Last);
     if (view.Last >= 0) {
@@ -49,35 +49,90 @@ TEST_P(SpectrumZoomTest, ShownChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpectrumZoomTest,
-    ::testing::Values(
-        ZoomCase{.Name = "DragRight", .Channels = 1024, .Width = 1028, .X1 = 100, .X2 = 300,
-                 .First = 100, .Last = 300},
-        ZoomCase{.Name = "DragLeft", .Channels = 1024, .Width = 1028, .X1 = 300, .X2 = 100,
-                 .First = 100, .Last = 300},
-        // Two pixels: eight channels about their middle.
-        ZoomCase{.Name = "ShortDragWidens", .Channels = 1024, .Width = 1028, .X1 = 500, .X2 = 501,
-                 .First = 497, .Last = 504},
-        ZoomCase{.Name = "ShortDragAtTheEnd", .Channels = 1024, .Width = 1028, .X1 = 1022,
-                 .X2 = 1023, .First = 1016, .Last = 1023},
-        ZoomCase{.Name = "DragInAZoomedView", .View = {.First = 100, .Last = 199}, .Channels = 1024,
-                 .Width = 1000, .X1 = 200, .X2 = 400, .First = 120, .Last = 140},
-        ZoomCase{.Name = "DragOverEverythingIsTheWholeSpectrum", .Channels = 4096, .Width = 1028,
-                 .X1 = 0, .X2 = 1027, .First = 0, .Last = -1},
-        ZoomCase{.Name = "WheelInAboutTheMiddle", .Channels = 1000, .Width = 1000, .X1 = 500,
-                 .Factor = 0.5, .First = 250, .Last = 749},
-        ZoomCase{.Name = "WheelInAtTheLeftEdge", .Channels = 1000, .Width = 1000, .X1 = 0,
-                 .Factor = 0.5, .First = 0, .Last = 499},
-        ZoomCase{.Name = "WheelOutToTheWholeSpectrum", .View = {.First = 250, .Last = 749},
-                 .Channels = 1000, .Width = 1000, .X1 = 500, .Factor = 2, .First = 0, .Last = -1},
-        ZoomCase{.Name = "WheelOutKeptInside", .View = {.First = 800, .Last = 999},
-                 .Channels = 1000, .Width = 1000, .X1 = 900, .Factor = 2, .First = 600,
-                 .Last = 999},
-        ZoomCase{.Name = "WheelInStopsAtTheFewestChannels", .View = {.First = 500, .Last = 509},
-                 .Channels = 1000, .Width = 1000, .X1 = 500, .Factor = 0.1, .First = 501,
-                 .Last = 508}),
-    [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SpectrumZoomTest,
+                         ::testing::Values(ZoomCase{.Name = "DragRight",
+                                                    .Channels = 1024,
+                                                    .Width = 1028,
+                                                    .X1 = 100,
+                                                    .X2 = 300,
+                                                    .First = 100,
+                                                    .Last = 300},
+                                           ZoomCase{.Name = "DragLeft",
+                                                    .Channels = 1024,
+                                                    .Width = 1028,
+                                                    .X1 = 300,
+                                                    .X2 = 100,
+                                                    .First = 100,
+                                                    .Last = 300},
+                                           // Two pixels: eight channels about their middle.
+                                           ZoomCase{.Name = "ShortDragWidens",
+                                                    .Channels = 1024,
+                                                    .Width = 1028,
+                                                    .X1 = 500,
+                                                    .X2 = 501,
+                                                    .First = 497,
+                                                    .Last = 504},
+                                           ZoomCase{.Name = "ShortDragAtTheEnd",
+                                                    .Channels = 1024,
+                                                    .Width = 1028,
+                                                    .X1 = 1022,
+                                                    .X2 = 1023,
+                                                    .First = 1016,
+                                                    .Last = 1023},
+                                           ZoomCase{.Name = "DragInAZoomedView",
+                                                    .View = {.First = 100, .Last = 199},
+                                                    .Channels = 1024,
+                                                    .Width = 1000,
+                                                    .X1 = 200,
+                                                    .X2 = 400,
+                                                    .First = 120,
+                                                    .Last = 140},
+                                           ZoomCase{.Name = "DragOverEverythingIsTheWholeSpectrum",
+                                                    .Channels = 4096,
+                                                    .Width = 1028,
+                                                    .X1 = 0,
+                                                    .X2 = 1027,
+                                                    .First = 0,
+                                                    .Last = -1},
+                                           ZoomCase{.Name = "WheelInAboutTheMiddle",
+                                                    .Channels = 1000,
+                                                    .Width = 1000,
+                                                    .X1 = 500,
+                                                    .Factor = 0.5,
+                                                    .First = 250,
+                                                    .Last = 749},
+                                           ZoomCase{.Name = "WheelInAtTheLeftEdge",
+                                                    .Channels = 1000,
+                                                    .Width = 1000,
+                                                    .X1 = 0,
+                                                    .Factor = 0.5,
+                                                    .First = 0,
+                                                    .Last = 499},
+                                           ZoomCase{.Name = "WheelOutToTheWholeSpectrum",
+                                                    .View = {.First = 250, .Last = 749},
+                                                    .Channels = 1000,
+                                                    .Width = 1000,
+                                                    .X1 = 500,
+                                                    .Factor = 2,
+                                                    .First = 0,
+                                                    .Last = -1},
+                                           ZoomCase{.Name = "WheelOutKeptInside",
+                                                    .View = {.First = 800, .Last = 999},
+                                                    .Channels = 1000,
+                                                    .Width = 1000,
+                                                    .X1 = 900,
+                                                    .Factor = 2,
+                                                    .First = 600,
+                                                    .Last = 999},
+                                           ZoomCase{.Name = "WheelInStopsAtTheFewestChannels",
+                                                    .View = {.First = 500, .Last = 509},
+                                                    .Channels = 1000,
+                                                    .Width = 1000,
+                                                    .X1 = 500,
+                                                    .Factor = 0.1,
+                                                    .First = 501,
+                                                    .Last = 508}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(SpectrumGrid, ZoomedGridAndTheCursorOnIt) {
     const TSpectrumGrid full = SpectrumGrid(1024, TSpectrumView{}, 1028);
@@ -118,7 +173,8 @@ TEST(SpectrumEnergyAxis, TicksSitOnTheirChannels) {
     EXPECT_TRUE(found);
 
     // Zoomed to 100..199 in 1000 pixels: 150 keV lies on pixel 500.
-    const TAxis zoomed = SpectrumEnergyAxis(s, SpectrumGrid(1024, {.First = 100, .Last = 199}, 1000), 0);
+    const TAxis zoomed =
+        SpectrumEnergyAxis(s, SpectrumGrid(1024, {.First = 100, .Last = 199}, 1000), 0);
     ASSERT_FALSE(zoomed.Marks.empty());
     for (const TAxisMark& mark : zoomed.Marks) {
         EXPECT_EQ(mark.Pixel, (mark.Label.toInt() - 100) * 10) << mark.Label.toStdString();
