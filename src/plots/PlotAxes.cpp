@@ -149,9 +149,13 @@ void DrawBottomAxis(QPainter& canvas, const QRect& frame, const TAxis& axis) {
     }
 }
 
-void DrawLeftAxis(QPainter& canvas, const QRect& area, const TAxis& axis) {
+namespace {
+
+// A vertical axis along the left (right false) or the right edge of `area`.
+void DrawSideAxis(QPainter& canvas, const QRect& area, const TAxis& axis, bool right) {
     const QFontMetrics metrics = canvas.fontMetrics();
     const int left = area.left();
+    const int edge = area.left() + area.width(); // the right edge, exclusive
     const int top = area.top();
     const int bottom = area.top() + area.height();
     const int h = metrics.height();
@@ -161,18 +165,35 @@ void DrawLeftAxis(QPainter& canvas, const QRect& area, const TAxis& axis) {
         if (mark.Pixel < top || mark.Pixel >= bottom) {
             continue;
         }
-        FillPixels(canvas, left, mark.Pixel, left + AxisTickLength, mark.Pixel + 1, Black);
         int y = mark.Pixel - h / 2;
         y = std::min(y, bottom - h);
+        const int width = metrics.horizontalAdvance(mark.Label);
+        if (right) {
+            FillPixels(canvas, edge - AxisTickLength, mark.Pixel, edge, mark.Pixel + 1, Black);
+        } else {
+            FillPixels(canvas, left, mark.Pixel, left + AxisTickLength, mark.Pixel + 1, Black);
+        }
         if (y + h > free || y < unitBottom + 1) {
             continue;
         }
-        WriteOnWhite(canvas, left + AxisTickLength + 2, y, mark.Label);
+        WriteOnWhite(canvas, right ? edge - AxisTickLength - 2 - width : left + AxisTickLength + 2,
+                     y, mark.Label);
         free = y - 1;
     }
     if (!axis.Unit.isEmpty()) {
-        WriteOnWhite(canvas, left + 3, top + 1, axis.Unit);
+        WriteOnWhite(canvas, right ? edge - 3 - metrics.horizontalAdvance(axis.Unit) : left + 3,
+                     top + 1, axis.Unit);
     }
+}
+
+} // namespace
+
+void DrawLeftAxis(QPainter& canvas, const QRect& area, const TAxis& axis) {
+    DrawSideAxis(canvas, area, axis, false);
+}
+
+void DrawRightAxis(QPainter& canvas, const QRect& area, const TAxis& axis) {
+    DrawSideAxis(canvas, area, axis, true);
 }
 
 void DrawAxisNames(QPainter& canvas, const QRect& area, const QString& xName,

@@ -71,6 +71,10 @@ void DrawBottomAxis(QPainter& canvas, const QRect& frame, const TAxis& axis);
 // before it), and the unit in the top-left corner.
 void DrawLeftAxis(QPainter& canvas, const QRect& area, const TAxis& axis);
 
+// The same along the right edge of `area`: ticks from the edge to the left,
+// labels left of them, the unit in the top-right corner.
+void DrawRightAxis(QPainter& canvas, const QRect& area, const TAxis& axis);
+
 // The name of each axis of a plot, written on white in a corner: `xName` in
 // the bottom-right, `yName` in the top-left corner of `area`.
 void DrawAxisNames(QPainter& canvas, const QRect& area, const QString& xName, const QString& yName);

@@ -20,7 +20,8 @@ QRect GrownGeometry(const QRect& reference, const TGrowthShare& share, QSize ext
     const int dh = std::max(extra.height(), 0);
     const int left = reference.left() + RoundShare(share.MoveX * dw);
     const int top = reference.top() + RoundShare(share.MoveY * dh);
-    const int right = reference.left() + reference.width() + RoundShare((share.MoveX + share.GrowX) * dw);
+    const int right =
+        reference.left() + reference.width() + RoundShare((share.MoveX + share.GrowX) * dw);
     const int bottom =
         reference.top() + reference.height() + RoundShare((share.MoveY + share.GrowY) * dh);
     return QRect(left, top, right - left, bottom - top);

@@ -4,6 +4,7 @@
 #include "core/SpectrumTextFile.h"
 #include "plots/CalibrationPlots.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
 #include "widgets/WindowStyle.h"
 
@@ -154,7 +155,7 @@ TCalibrationToolForm::TCalibrationToolForm(TPrompt& prompt, char decimalSeparato
     setObjectName("CalibrationToolForm");
     setWindowTitle(tr("dCALIBRATION"));
     ApplyWindowStyle(this);
-    setFixedSize(1043, 597);
+    resize(1043, 597);
     createControls();
     ShowState();
 }
@@ -201,7 +202,7 @@ void TCalibrationToolForm::createControls() {
     PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) { DrawToolPeak(CalTool, p, r); };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
     RegressionPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawRegression(CalTool, SelectedPoint(), p, r);
+        DrawRegression(CalTool, SelectedPoint(), p, r, true);
     };
 
     MakeLabel(this, "Label1", tr("Position (Channel)"), 8, 550);
@@ -233,6 +234,26 @@ void TCalibrationToolForm::createControls() {
     ResultsMemo->setReadOnly(true);
     ResultsMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResultsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    // A larger window: the spectrum view (whose channels lie Zoom pixels
+    // apart from its left edge) takes half of the extra height, the views,
+    // the library list, the point grid and the memo below it the other half;
+    // the extra width goes to the peak and regression views, the grid and
+    // the memo. The peak edits stay under the peak view, OK in the corner.
+    auto* growth = new TGrowth(this, QSize(1043, 597));
+    growth->Add(ApplyButton, {.MoveX = 1});
+    growth->Add(SpectrumPaintBox, {.GrowY = 0.5});
+    growth->Add(PeakPaintBox, {.MoveY = 0.5, .GrowX = 0.4, .GrowY = 0.5});
+    for (const char* name : {"Label1", "Label2", "Label3"}) {
+        growth->Add(findChild<QWidget*>(name), {.MoveY = 1});
+    }
+    for (QWidget* edit : {PeakPositionEdit, PeakWidthEdit, FWHMEdit}) {
+        growth->Add(edit, {.MoveY = 1});
+    }
+    growth->Add(LibListBox, {.MoveX = 0.4, .MoveY = 0.5, .GrowY = 0.5});
+    growth->Add(CalPointsStringGrid, {.MoveX = 0.4, .MoveY = 0.5, .GrowX = 0.1, .GrowY = 0.25});
+    growth->Add(ResultsMemo, {.MoveX = 0.4, .MoveY = 0.75, .GrowX = 0.1, .GrowY = 0.25});
+    growth->Add(RegressionPaintBox, {.MoveX = 0.5, .MoveY = 0.5, .GrowX = 0.5, .GrowY = 0.5});
 
     connect(OpenSpectrumButton, &QPushButton::clicked, this,
             &TCalibrationToolForm::OpenSpectrumButtonClick);
