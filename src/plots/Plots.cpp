@@ -277,9 +277,10 @@ void ViewChannels(const TSpectrumView& view, int channels, int& first, int& last
 // The view of `count` channels (at least MinViewChannels, at most the whole
 // spectrum) from about `first` on, kept within the spectrum; the default
 // view when it covers the whole spectrum.
-TSpectrumView ViewOf(double first, double count, int channels, bool axes) {
+TSpectrumView ViewOf(double first, double count, int channels, const TSpectrumView& from) {
     TSpectrumView view;
-    view.Axes = axes;
+    view.Axes = from.Axes;
+    view.FillWidth = from.FillWidth;
     const std::int64_t n = std::clamp<std::int64_t>(Round(count), MinViewChannels, channels);
     if (n >= channels) {
         return view;
@@ -370,6 +371,12 @@ TSpectrumGrid SpectrumGrid(int channels, const TSpectrumView& view, int width) {
     grid.First = first;
     grid.Count = last - first + 1;
     grid.BarWidth = grid.Width / grid.Count;
+    // Whole-pixel bars that leave more than a tenth of the width empty are
+    // stretched over it when the view asks for that.
+    if (view.FillWidth && 10 * static_cast<std::int64_t>(grid.BarWidth) * grid.Count <
+                              9 * static_cast<std::int64_t>(grid.Width)) {
+        grid.BarWidth = 0;
+    }
     return grid;
 }
 
@@ -405,6 +412,10 @@ TSpectrumView ZoomedToPixels(const TSpectrumView& view, int channels, int width,
     if (grid.BarWidth >= 1) {
         from = grid.First + left / grid.BarWidth;
         to = grid.First + right / grid.BarWidth;
+    } else if (grid.Count <= grid.Width) {
+        // Stretched bars: the channels whose bars hold the two pixels.
+        from = grid.First + left * grid.Count / grid.Width;
+        to = grid.First + right * grid.Count / grid.Width;
     } else {
         from = grid.First + (left * grid.Count + grid.Width - 1) / grid.Width;
         to = grid.First + ((right + 1) * grid.Count + grid.Width - 1) / grid.Width - 1;
@@ -413,7 +424,7 @@ TSpectrumView ZoomedToPixels(const TSpectrumView& view, int channels, int width,
     const double b = static_cast<double>(std::clamp(to, from, lastShown));
     // Too few channels: as many as needed about their middle.
     const double count = std::max(b - a + 1, static_cast<double>(MinViewChannels));
-    return ViewOf((a + b) / 2 - (count - 1) / 2, count, channels, view.Axes);
+    return ViewOf((a + b) / 2 - (count - 1) / 2, count, channels, view);
 }
 
 TSpectrumView ZoomedAround(const TSpectrumView& view, int channels, int width, int x,
@@ -427,7 +438,7 @@ TSpectrumView ZoomedAround(const TSpectrumView& view, int channels, int width, i
     const double anchor = grid.First + fraction * grid.Count;
     const double count = std::clamp(grid.Count * factor, static_cast<double>(MinViewChannels),
                                     static_cast<double>(channels));
-    return ViewOf(anchor - fraction * count, count, channels, view.Axes);
+    return ViewOf(anchor - fraction * count, count, channels, view);
 }
 
 int PeakMarkerNear(const TSampleFile& sample, const TSpectrumView& view, int width, int x,
@@ -530,7 +541,8 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
             x2 = x1 + grid.BarWidth;
         } else {
             x1 = f.Left + static_cast<int>(static_cast<std::int64_t>(k) * f.W / n);
-            x2 = x1 + 1;
+            x2 = std::max(x1 + 1,
+                          f.Left + static_cast<int>(static_cast<std::int64_t>(k + 1) * f.W / n));
         }
         DrawBox(canvas, x1, f.Bottom - h, x2, f.Bottom, Black, White);
     }

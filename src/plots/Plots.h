@@ -62,6 +62,11 @@ struct TSpectrumView {
     // left edge of the bars. The horizontal grid is the same with or
     // without axes.
     bool Axes = false;
+    // FillWidth: when whole-pixel bars (Floor(width / shown channels))
+    // would leave more than a tenth of the width empty, channel k of the
+    // shown ones spans the pixels Floor(k * width / shown channels) to
+    // Floor((k + 1) * width / shown channels), so the bars fill the width.
+    bool FillWidth = false;
 };
 
 // The spectrum plot of the channels of `view`: as above, with the shown
@@ -73,7 +78,8 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
 
 // The horizontal grid of a spectrum plot `Width` pixels wide: `Count`
 // channels from `First` on, each BarWidth = Floor(Width / Count) pixels wide,
-// or, when BarWidth is 0, channel First + k at Floor(k * Width / Count).
+// or, when BarWidth is 0 (more channels than pixels, or stretched bars of a
+// FillWidth view), channel First + k at Floor(k * Width / Count).
 // Count is 0 when there is nothing to show.
 struct TSpectrumGrid {
     int First = 0;

@@ -33,6 +33,10 @@ namespace {
 
 const QString InitialDescription = QStringLiteral("Sample description");
 
+// The spectrum areas show the whole spectrum with axes, its bars filling the
+// width of a grown window.
+const TSpectrumView WholeSpectrum{.Axes = true, .FillWidth = true};
+
 QColor ReportColour(TReportColour c) {
     switch (c) {
     case TReportColour::Blue:
@@ -173,7 +177,7 @@ void TPaekAnalyserForm::ConnectZoom(TPaintBox* box, TSpectrumView& zoom,
         box->update();
     });
     connect(box, &TPaintBox::ResetRequested, this, [box, &zoom] {
-        zoom = TSpectrumView{.Axes = true};
+        zoom = WholeSpectrum;
         box->update();
     });
 }
@@ -415,10 +419,10 @@ void TPaekAnalyserForm::AnalyseSample() {
     ShowRoiLegend();
     // A zoom beyond the channels of another spectrum shows it whole.
     if (SpectrumZoom.Last >= UsableChannels(State().MeasuredSample.Sample.Spectrum)) {
-        SpectrumZoom = TSpectrumView{.Axes = true};
+        SpectrumZoom = WholeSpectrum;
     }
     if (BackgroundZoom.Last >= UsableChannels(State().BackgroundSample.Sample.Spectrum)) {
-        BackgroundZoom = TSpectrumView{.Axes = true};
+        BackgroundZoom = WholeSpectrum;
     }
     // The repaint removes the old cursor lines.
     SpectrumPaintBox->ClearCursor();

@@ -167,6 +167,6 @@ private:
     std::function<void()> EditUncertainties;
     std::function<QStringList()> PortList;
     bool Refilling = false;
-    TSpectrumView SpectrumZoom{.Axes = true};
-    TSpectrumView BackgroundZoom{.Axes = true};
+    TSpectrumView SpectrumZoom{.Axes = true, .FillWidth = true};
+    TSpectrumView BackgroundZoom{.Axes = true, .FillWidth = true};
 };

@@ -49,90 +49,100 @@ TEST_P(SpectrumZoomTest, ShownChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpectrumZoomTest,
-                         ::testing::Values(ZoomCase{.Name = "DragRight",
-                                                    .Channels = 1024,
-                                                    .Width = 1028,
-                                                    .X1 = 100,
-                                                    .X2 = 300,
-                                                    .First = 100,
-                                                    .Last = 300},
-                                           ZoomCase{.Name = "DragLeft",
-                                                    .Channels = 1024,
-                                                    .Width = 1028,
-                                                    .X1 = 300,
-                                                    .X2 = 100,
-                                                    .First = 100,
-                                                    .Last = 300},
-                                           // Two pixels: eight channels about their middle.
-                                           ZoomCase{.Name = "ShortDragWidens",
-                                                    .Channels = 1024,
-                                                    .Width = 1028,
-                                                    .X1 = 500,
-                                                    .X2 = 501,
-                                                    .First = 497,
-                                                    .Last = 504},
-                                           ZoomCase{.Name = "ShortDragAtTheEnd",
-                                                    .Channels = 1024,
-                                                    .Width = 1028,
-                                                    .X1 = 1022,
-                                                    .X2 = 1023,
-                                                    .First = 1016,
-                                                    .Last = 1023},
-                                           ZoomCase{.Name = "DragInAZoomedView",
-                                                    .View = {.First = 100, .Last = 199},
-                                                    .Channels = 1024,
-                                                    .Width = 1000,
-                                                    .X1 = 200,
-                                                    .X2 = 400,
-                                                    .First = 120,
-                                                    .Last = 140},
-                                           ZoomCase{.Name = "DragOverEverythingIsTheWholeSpectrum",
-                                                    .Channels = 4096,
-                                                    .Width = 1028,
-                                                    .X1 = 0,
-                                                    .X2 = 1027,
-                                                    .First = 0,
-                                                    .Last = -1},
-                                           ZoomCase{.Name = "WheelInAboutTheMiddle",
-                                                    .Channels = 1000,
-                                                    .Width = 1000,
-                                                    .X1 = 500,
-                                                    .Factor = 0.5,
-                                                    .First = 250,
-                                                    .Last = 749},
-                                           ZoomCase{.Name = "WheelInAtTheLeftEdge",
-                                                    .Channels = 1000,
-                                                    .Width = 1000,
-                                                    .X1 = 0,
-                                                    .Factor = 0.5,
-                                                    .First = 0,
-                                                    .Last = 499},
-                                           ZoomCase{.Name = "WheelOutToTheWholeSpectrum",
-                                                    .View = {.First = 250, .Last = 749},
-                                                    .Channels = 1000,
-                                                    .Width = 1000,
-                                                    .X1 = 500,
-                                                    .Factor = 2,
-                                                    .First = 0,
-                                                    .Last = -1},
-                                           ZoomCase{.Name = "WheelOutKeptInside",
-                                                    .View = {.First = 800, .Last = 999},
-                                                    .Channels = 1000,
-                                                    .Width = 1000,
-                                                    .X1 = 900,
-                                                    .Factor = 2,
-                                                    .First = 600,
-                                                    .Last = 999},
-                                           ZoomCase{.Name = "WheelInStopsAtTheFewestChannels",
-                                                    .View = {.First = 500, .Last = 509},
-                                                    .Channels = 1000,
-                                                    .Width = 1000,
-                                                    .X1 = 500,
-                                                    .Factor = 0.1,
-                                                    .First = 501,
-                                                    .Last = 508}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpectrumZoomTest,
+    ::testing::Values(ZoomCase{.Name = "DragRight",
+                               .Channels = 1024,
+                               .Width = 1028,
+                               .X1 = 100,
+                               .X2 = 300,
+                               .First = 100,
+                               .Last = 300},
+                      ZoomCase{.Name = "DragLeft",
+                               .Channels = 1024,
+                               .Width = 1028,
+                               .X1 = 300,
+                               .X2 = 100,
+                               .First = 100,
+                               .Last = 300},
+                      // Two pixels: eight channels about their middle.
+                      ZoomCase{.Name = "ShortDragWidens",
+                               .Channels = 1024,
+                               .Width = 1028,
+                               .X1 = 500,
+                               .X2 = 501,
+                               .First = 497,
+                               .Last = 504},
+                      ZoomCase{.Name = "ShortDragAtTheEnd",
+                               .Channels = 1024,
+                               .Width = 1028,
+                               .X1 = 1022,
+                               .X2 = 1023,
+                               .First = 1016,
+                               .Last = 1023},
+                      ZoomCase{.Name = "DragInAZoomedView",
+                               .View = {.First = 100, .Last = 199},
+                               .Channels = 1024,
+                               .Width = 1000,
+                               .X1 = 200,
+                               .X2 = 400,
+                               .First = 120,
+                               .Last = 140},
+                      ZoomCase{.Name = "DragOverEverythingIsTheWholeSpectrum",
+                               .Channels = 4096,
+                               .Width = 1028,
+                               .X1 = 0,
+                               .X2 = 1027,
+                               .First = 0,
+                               .Last = -1},
+                      // 100 channels in 250 pixels stretched: 2.5 pixels a channel.
+                      ZoomCase{.Name = "DragOnStretchedBars",
+                               .View = {.FillWidth = true},
+                               .Channels = 100,
+                               .Width = 250,
+                               .X1 = 25,
+                               .X2 = 74,
+                               .First = 10,
+                               .Last = 29},
+                      ZoomCase{.Name = "WheelInAboutTheMiddle",
+                               .Channels = 1000,
+                               .Width = 1000,
+                               .X1 = 500,
+                               .Factor = 0.5,
+                               .First = 250,
+                               .Last = 749},
+                      ZoomCase{.Name = "WheelInAtTheLeftEdge",
+                               .Channels = 1000,
+                               .Width = 1000,
+                               .X1 = 0,
+                               .Factor = 0.5,
+                               .First = 0,
+                               .Last = 499},
+                      ZoomCase{.Name = "WheelOutToTheWholeSpectrum",
+                               .View = {.First = 250, .Last = 749},
+                               .Channels = 1000,
+                               .Width = 1000,
+                               .X1 = 500,
+                               .Factor = 2,
+                               .First = 0,
+                               .Last = -1},
+                      ZoomCase{.Name = "WheelOutKeptInside",
+                               .View = {.First = 800, .Last = 999},
+                               .Channels = 1000,
+                               .Width = 1000,
+                               .X1 = 900,
+                               .Factor = 2,
+                               .First = 600,
+                               .Last = 999},
+                      ZoomCase{.Name = "WheelInStopsAtTheFewestChannels",
+                               .View = {.First = 500, .Last = 509},
+                               .Channels = 1000,
+                               .Width = 1000,
+                               .X1 = 500,
+                               .Factor = 0.1,
+                               .First = 501,
+                               .Last = 508}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST(SpectrumGrid, ZoomedGridAndTheCursorOnIt) {
     const TSpectrumGrid full = SpectrumGrid(1024, TSpectrumView{}, 1028);
@@ -149,6 +159,14 @@ TEST(SpectrumGrid, ZoomedGridAndTheCursorOnIt) {
     const TSpectrumGrid beyond = SpectrumGrid(512, TSpectrumView{.First = 500, .Last = 900}, 120);
     EXPECT_EQ(beyond.Count, 12);
 
+    // Filling the width: whole-pixel bars at the reference width, stretched
+    // bars in a wider plot, where they would leave a third of it empty.
+    EXPECT_EQ(SpectrumGrid(1024, TSpectrumView{.FillWidth = true}, 1028).BarWidth, 1);
+    const TSpectrumGrid stretched = SpectrumGrid(1024, TSpectrumView{.FillWidth = true}, 1582);
+    EXPECT_EQ(stretched.BarWidth, 0);
+    EXPECT_DOUBLE_EQ(GridPixel(stretched, 512), 791);
+    EXPECT_EQ(GridChannel(stretched, 791), 512);
+
     TSampleFile s = KeVSample(1024, [](int) { return 1.0f; });
     s.Calibration.ECal = {0, 1, 0.000001f, 0};
     double energy = 0;
@@ -156,6 +174,28 @@ TEST(SpectrumGrid, ZoomedGridAndTheCursorOnIt) {
     CursorPosition(s, view, 1000, 500, energy, channel);
     EXPECT_EQ(channel, 150);
     EXPECT_NEAR(energy, 150, 1.0);
+}
+
+TEST(SpectrumPlot, StretchedBarsFillTheWidth) {
+    // 4 channels in 10 pixels: whole-pixel bars end at column 8, stretched
+    // ones run to the right edge.
+    const TSampleFile s = KeVSample(4, [](int i) { return static_cast<float>(i + 1); });
+    for (bool fill : {false, true}) {
+        QImage image(10, 20, QImage::Format_RGB32);
+        image.fill(QColor(40, 40, 40));
+        {
+            QPainter painter(&image);
+            DrawSpectrumPlot(s, -1, 0, false, QRect(0, 0, 10, 20), painter,
+                             TSpectrumView{.FillWidth = fill});
+        }
+        // Values 1..4 over 20 rows: channel 3 fills the height, channel 2
+        // reaches row 7. Whole-pixel bars: channel 2 on columns 4..5,
+        // channel 3 on 6..7; stretched: channel 2 on 5..6, channel 3 on 7..9.
+        EXPECT_EQ(image.pixelColor(6, 3), fill ? White : Black) << fill;
+        EXPECT_EQ(image.pixelColor(7, 3), Black) << fill;
+        EXPECT_EQ(image.pixelColor(4, 10), fill ? White : Black) << fill;
+        EXPECT_EQ(image.pixelColor(8, 3), White) << fill;
+    }
 }
 
 TEST(SpectrumEnergyAxis, TicksSitOnTheirChannels) {

@@ -40,7 +40,8 @@ inline bool CheckGrowth(QWidget& window, QSize extra, const std::function<bool()
             return false;
         }
         for (QWidget* b : controls) {
-            if (a < b && !before[a].intersects(before[b]) && a->geometry().intersects(b->geometry())) {
+            if (a < b && !before[a].intersects(before[b]) &&
+                a->geometry().intersects(b->geometry())) {
                 qWarning() << a->objectName() << "and" << b->objectName() << "overlap";
                 return false;
             }
