@@ -67,6 +67,9 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
     setWindowTitle(Session.Caption());
+    // The window opens at the reference size, also on a screen too small
+    // for it; maximised it then fits the screen.
+    resize(sizeHint());
     AnalyseSample();
 }
 
@@ -75,9 +78,11 @@ TPaekAnalyserForm::~TPaekAnalyserForm() = default;
 void TPaekAnalyserForm::createControls() {
     // The reference layout at 1046 x 643; a larger window gives its extra
     // width to the plots, the report, the origins and the comment, and its
-    // extra height to the plots, the peak list and the report.
-    auto* client = new QWidget(this);
-    client->resize(1046, 643);
+    // extra height to the plots, the peak list and the report. A smaller one
+    // (down to 780 x 440, for a small screen or a large scale factor) takes
+    // the missing width from the sample description as well, moving the
+    // controls right of it, and the missing height from the same controls.
+    auto* client = new TClientArea(QSize(1046, 643), this);
     setCentralWidget(client);
 
     ComPortComboBox = new TPortComboBox(client);
@@ -153,7 +158,13 @@ void TPaekAnalyserForm::createControls() {
     CommentEdit->setFocusPolicy(Qt::ClickFocus);
     connect(CommentEdit, &QLineEdit::textEdited, this, &TPaekAnalyserForm::CommentEditChange);
 
-    auto* growth = new TGrowth(client, QSize(1046, 643));
+    auto* growth = new TGrowth(client, QSize(1046, 643), QSize(780, 440));
+    growth->Add(SampleInfoEdit, {}, {.GrowX = 1});
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{CursorInfoEdit, BackgroundSubtractionCheckBox,
+                                         LogViewCheckBox, DetailedResultsCheckBox}) {
+        growth->Add(control, {}, {.MoveX = 1});
+    }
     growth->Add(SpectrumPaintBox, {.GrowX = 1, .GrowY = 0.45});
     growth->Add(BackgroundPaintBox, {.MoveY = 0.45, .GrowX = 1, .GrowY = 0.15});
     growth->Add(RoiPaintBox, {.MoveY = 0.6, .GrowY = 0.4});
@@ -407,6 +418,7 @@ void TPaekAnalyserForm::AnalyseSample() {
     ResultRichEdit->clear();
     if (Run.SampleValid) {
         SampleInfoEdit->setText(Run.Description);
+        SampleInfoEdit->setCursorPosition(0); // a narrowed box shows the start
         for (const TReportLine& line : Run.Lines) {
             AddReportLine(line.Text, line.Colour);
         }

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,32 +14,41 @@ int RoundShare(double v) {
 
 } // namespace
 
-QRect GrownGeometry(const QRect& reference, const TGrowthShare& share, QSize extra) {
-    const int dw = std::max(extra.width(), 0);
-    const int dh = std::max(extra.height(), 0);
-    const int left = reference.left() + RoundShare(share.MoveX * dw);
-    const int top = reference.top() + RoundShare(share.MoveY * dh);
-    const int right =
-        reference.left() + reference.width() + RoundShare((share.MoveX + share.GrowX) * dw);
-    const int bottom =
-        reference.top() + reference.height() + RoundShare((share.MoveY + share.GrowY) * dh);
+QRect GrownGeometry(const QRect& reference, const TGrowthShare& grow, const TGrowthShare& shrink,
+                    QSize extra) {
+    const int dw = extra.width();
+    const int dh = extra.height();
+    const TGrowthShare& x = dw >= 0 ? grow : shrink;
+    const TGrowthShare& y = dh >= 0 ? grow : shrink;
+    const int left = reference.left() + RoundShare(x.MoveX * dw);
+    const int top = reference.top() + RoundShare(y.MoveY * dh);
+    const int right = reference.left() + reference.width() + RoundShare((x.MoveX + x.GrowX) * dw);
+    const int bottom = reference.top() + reference.height() + RoundShare((y.MoveY + y.GrowY) * dh);
     return QRect(left, top, right - left, bottom - top);
 }
 
-TGrowth::TGrowth(QWidget* window, QSize reference)
+TClientArea::TClientArea(QSize reference, QWidget* parent) : QWidget(parent), Reference(reference) {
+    resize(reference);
+}
+
+TGrowth::TGrowth(QWidget* window, QSize reference, QSize minimum)
     : QObject(window), Window(window), Reference(reference) {
-    Window->setMinimumSize(reference);
+    Window->setMinimumSize(minimum.isValid() ? minimum : reference);
     Window->installEventFilter(this);
 }
 
-void TGrowth::Add(QWidget* control, const TGrowthShare& share) {
-    Entries.push_back({control, control->geometry(), share});
+void TGrowth::Add(QWidget* control, const TGrowthShare& grow) {
+    Add(control, grow, grow);
+}
+
+void TGrowth::Add(QWidget* control, const TGrowthShare& grow, const TGrowthShare& shrink) {
+    Entries.push_back({control, control->geometry(), grow, shrink});
 }
 
 void TGrowth::Apply() {
     const QSize extra = Window->size() - Reference;
     for (const TEntry& e : Entries) {
-        e.Control->setGeometry(GrownGeometry(e.Reference, e.Share, extra));
+        e.Control->setGeometry(GrownGeometry(e.Reference, e.Grow, e.Shrink, extra));
     }
 }
 

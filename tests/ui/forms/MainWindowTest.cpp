@@ -324,7 +324,6 @@ private slots:
             QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
         }
         const QSize start = form.size();
-        QCOMPARE(form.minimumSize(), start);
 
         form.resize(start + QSize(554, 341));
         QTRY_COMPARE(form.centralWidget()->size(), QSize(1600, 984));
@@ -352,6 +351,27 @@ private slots:
         QCOMPARE(comment.right(), spectrum.right());
         form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/main-grown.png");
 
+        form.resize(start);
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(1046, 643));
+        expectReference();
+
+        // Down to 780 x 440 for a small screen: every control stays inside,
+        // none comes to overlap another, the check boxes keep their widths.
+        form.resize(form.minimumSize());
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(780, 440));
+        const QRect client(QPoint(0, 0), form.centralWidget()->size());
+        for (const auto& [control, geometry] : reference) {
+            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+            for (const auto& [other, otherGeometry] : reference) {
+                QVERIFY(control == other || !control->geometry().intersects(other->geometry()));
+            }
+            if (qobject_cast<QCheckBox*>(control)) {
+                QCOMPARE(control->size(), geometry.size());
+            }
+        }
+        QCOMPARE(form.SampleInfoEdit->width(), 466 - 266);
+        QVERIFY(form.BackgroundPaintBox->height() > 40);
+        form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/main-small.png");
         form.resize(start);
         QTRY_COMPARE(form.centralWidget()->size(), QSize(1046, 643));
         expectReference();
