@@ -43,7 +43,7 @@ double NiceTickStep(double span, int maxTicks) {
         for (double factor : {1.0, 2.0, 5.0}) {
             // A little slack so that 1000 / 5 gives 200, not 500.
             if (factor * power >= raw * (1 - 1e-9)) {
-                return factor * power;
+                return std::isfinite(factor * power) ? factor * power : 0;
             }
         }
         power *= 10;

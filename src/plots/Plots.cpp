@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -281,7 +282,9 @@ TSpectrumView ViewOf(double first, double count, int channels, const TSpectrumVi
     TSpectrumView view;
     view.Axes = from.Axes;
     view.FillWidth = from.FillWidth;
-    const std::int64_t n = std::clamp<std::int64_t>(Round(count), MinViewChannels, channels);
+    // A spectrum of fewer channels than MinViewChannels is shown whole.
+    const std::int64_t n = std::clamp<std::int64_t>(
+        Round(count), std::min(MinViewChannels, channels), std::max(channels, 0));
     if (n >= channels) {
         return view;
     }
@@ -321,7 +324,12 @@ TAxis SpectrumEnergyAxis(const TSampleFile& sample, const TSpectrumGrid& grid, i
     const double step = std::max(1.0, NiceTickStep(e2 - e1, maxTicks));
     TAxis axis;
     axis.Unit = PlotText("keV");
-    for (double e = std::ceil(e1 / step) * step; e <= e2; e += step) {
+    // Whole keV within the int range the calibration takes; a counted loop,
+    // so that a step lost in the rounding of a huge energy cannot stall it.
+    const double last = std::min(e2, static_cast<double>(std::numeric_limits<int>::max()));
+    const double first = std::ceil(e1 / step);
+    for (int k = 0; k <= maxTicks + 1 && (first + k) * step <= last; ++k) {
+        const double e = (first + k) * step;
         double c = 0;
         if (EnergyToChannel(static_cast<int>(e), ecal, spectrum.Size, c)) {
             continue;
@@ -421,7 +429,7 @@ TSpectrumView ZoomedToPixels(const TSpectrumView& view, int channels, int width,
         to = grid.First + ((right + 1) * grid.Count + grid.Width - 1) / grid.Width - 1;
     }
     const double a = static_cast<double>(std::min(from, lastShown));
-    const double b = static_cast<double>(std::clamp(to, from, lastShown));
+    const double b = static_cast<double>(std::clamp(to, std::min(from, lastShown), lastShown));
     // Too few channels: as many as needed about their middle.
     const double count = std::max(b - a + 1, static_cast<double>(MinViewChannels));
     return ViewOf((a + b) / 2 - (count - 1) / 2, count, channels, view);
@@ -436,8 +444,9 @@ TSpectrumView ZoomedAround(const TSpectrumView& view, int channels, int width, i
     // The channel under x and its place in the view, kept through the zoom.
     const double fraction = std::clamp(static_cast<double>(x) / grid.Width, 0.0, 1.0);
     const double anchor = grid.First + fraction * grid.Count;
-    const double count = std::clamp(grid.Count * factor, static_cast<double>(MinViewChannels),
-                                    static_cast<double>(channels));
+    const double count =
+        std::clamp(grid.Count * factor, static_cast<double>(std::min(MinViewChannels, channels)),
+                   static_cast<double>(channels));
     return ViewOf(anchor - fraction * count, count, channels, view);
 }
 
