@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/SpectrumTextFile.h"
 #include "plots/CalibrationPlots.h"
+#include "plots/PlotAxes.h"
 #include "widgets/Controls.h"
 #include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
@@ -148,6 +149,12 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text, bool 
     item->setBackground(fixed ? QBrush(FixedRowColour) : QBrush());
 }
 
+// The spectrum and peak views count channels across and counts up.
+void NameAxes(QPainter& painter, const QRect& rect) {
+    DrawAxisNames(painter, rect, QCoreApplication::translate("Plots", "channel"),
+                  QCoreApplication::translate("Plots", "counts"));
+}
+
 } // namespace
 
 TCalibrationToolForm::TCalibrationToolForm(TPrompt& prompt, char decimalSeparator, QWidget* parent)
@@ -197,9 +204,13 @@ void TCalibrationToolForm::createControls() {
     SpectrumPaintBox->installEventFilter(this);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
+        NameAxes(p, r);
     };
     PeakPaintBox = MakePaintBox(this, "PeakPaintBox", QRect(8, 244, 350, 300));
-    PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) { DrawToolPeak(CalTool, p, r); };
+    PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
+        DrawToolPeak(CalTool, p, r);
+        NameAxes(p, r);
+    };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
     RegressionPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRegression(CalTool, SelectedPoint(), p, r, true);
