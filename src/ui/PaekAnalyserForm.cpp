@@ -177,6 +177,8 @@ void TPaekAnalyserForm::createControls() {
 void TPaekAnalyserForm::ConnectZoom(TPaintBox* box, TSpectrumView& zoom,
                                     const TSampleFile& sample) {
     box->SetZoomable(true);
+    box->setToolTip(tr("Drag across a range to zoom to it, turn the wheel to zoom about the "
+                       "mouse;\ndouble-click or Home shows the whole spectrum."));
     const auto channels = [&sample] { return UsableChannels(sample.Sample.Spectrum); };
     connect(box, &TPaintBox::Dragged, this, [box, &zoom, channels](int x1, int x2) {
         zoom = ZoomedToPixels(zoom, channels(), box->width(), x1, x2);

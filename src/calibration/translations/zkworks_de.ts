@@ -138,6 +138,10 @@
 <context>
     <name>TPaekAnalyserForm</name>
     <message>
+        <source>Drag across a range to zoom to it, turn the wheel to zoom about the mouse;&#xa;double-click or Home shows the whole spectrum.</source>
+        <translation>Über einen Bereich ziehen vergrößert ihn, das Mausrad vergrößert um den Mauszeiger;&#xa;Doppelklick oder Pos1 zeigt das ganze Spektrum.</translation>
+    </message>
+    <message>
         <source>Grey bars: counts of the region of interest&#xa;Red: smoothed counts&#xa;Blue: second derivative (own scale) and its zero line&#xa;Green: expected peak position (thick) and 1.25 peak widths either side</source>
         <translation>Graue Balken: Impulse des Auswertebereichs&#xa;Rot: geglättete Impulse&#xa;Blau: zweite Ableitung (eigene Skala) und ihre Nulllinie&#xa;Grün: erwartete Peaklage (dick) und 1,25 Peakbreiten zu beiden Seiten</translation>
     </message>
