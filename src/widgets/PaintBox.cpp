@@ -48,7 +48,8 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 
 void TPaintBox::SetZoomable(bool zoomable) {
     Zoomable = zoomable;
-    setFocusPolicy(zoomable ? Qt::WheelFocus : Qt::NoFocus);
+    // A click or the wheel gives the focus (for Home); Tab passes by.
+    setFocusPolicy(zoomable ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
@@ -97,6 +98,7 @@ void TPaintBox::wheelEvent(QWheelEvent* event) {
         QWidget::wheelEvent(event);
         return;
     }
+    setFocus(Qt::MouseFocusReason);
     // One notch of a wheel is 120 eighths of a degree.
     emit WheelTurned(qRound(event->position().x()), event->angleDelta().y() / 120.0);
     event->accept();
