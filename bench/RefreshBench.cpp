@@ -1,12 +1,14 @@
 // One full refresh of the main window: the analysis run of a 4096-channel
 // sample with 16 lines and background subtraction, and the three plots drawn
-// into images of their on-screen sizes. One frame at 60 Hz is 16.7 ms.
+// into images of their on-screen sizes, without and with the axes that the
+// window draws. One frame at 60 Hz is 16.7 ms.
 #include "BenchApplication.h"
 #include "analysis/AnalysisRun.h"
 #include "plots/DrawRunPlot.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -56,7 +58,7 @@ void MakeSamples(TSampleFile& sample, TSampleFile& background) {
     sample.PeakList.Size = MaxPeaks;
 }
 
-void BM_MainWindowRefresh(benchmark::State& state) {
+void Refresh(benchmark::State& state, const TSpectrumView& view) {
     EnsureBenchApplication();
     TAnalysisState analysis;
     MakeSamples(analysis.MeasuredSample, analysis.BackgroundSample);
@@ -74,7 +76,8 @@ void BM_MainWindowRefresh(benchmark::State& state) {
              {std::pair{&spectrum, &run.SpectrumPlot}, std::pair{&background, &run.BackgroundPlot},
               std::pair{&roi, &run.RoiPlot}}) {
             QPainter painter(image);
-            DrawRunPlot(run, *plot, painter, image->rect());
+            painter.setFont(QFont(QStringLiteral("Tahoma"), 8));
+            DrawRunPlot(run, *plot, painter, image->rect(), view);
         }
         measured = 0;
         for (const TPeakReport& peak : run.Peaks) {
@@ -84,6 +87,14 @@ void BM_MainWindowRefresh(benchmark::State& state) {
     }
     state.counters["measured"] = measured;
 }
+void BM_MainWindowRefresh(benchmark::State& state) {
+    Refresh(state, TSpectrumView{});
+}
 BENCHMARK(BM_MainWindowRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowRefreshWithAxes(benchmark::State& state) {
+    Refresh(state, TSpectrumView{.Axes = true});
+}
+BENCHMARK(BM_MainWindowRefreshWithAxes)->Unit(benchmark::kMillisecond);
 
 } // namespace

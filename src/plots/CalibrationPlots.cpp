@@ -1,9 +1,11 @@
 #include "plots/CalibrationPlots.h"
 #include "plots/PixelDrawing.h"
+#include "plots/PlotAxes.h"
 
 #include "calibration/CalibrationToolMath.h"
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
 #include <QLine>
 #include <QPen>
 #include <QPoint>
@@ -107,6 +109,33 @@ double Cubic(const TPolynomCoefficients& c, double x) {
 // The pixel row of `value` on a scale from 0 (bottom) to `top`.
 int RowOf(double value, double top, int height) {
     return height - RoundPx(height * value / top);
+}
+
+// The channel axis under the regression view, the energy axis (circles) at
+// its left and the relative FWHM axis (squares) at its right.
+void DrawRegressionAxes(const TCalibrationTool& tool, QPainter& canvas, int W, int outerHeight,
+                        int H, int size, double offset, double eMax, double fMax) {
+    const char separator = tool.DecimalSeparator;
+    const int maxX = std::max(1, W / 60);
+    const double channelStep = NiceTickStep(size, maxX);
+    DrawBottomAxis(canvas, QRect(0, 0, W, outerHeight),
+                   AxisOfTicks(LinearTicks(offset, offset + size, maxX), channelStep, offset, 0,
+                               static_cast<double>(W) / size, separator,
+                               QCoreApplication::translate("Plots", "channel")));
+    const int maxY = std::max(1, H / 28);
+    const QRect area(0, 0, W, H);
+    if (eMax > 0) {
+        DrawLeftAxis(canvas, area,
+                     AxisOfTicks(LinearTicks(0, eMax, maxY), NiceTickStep(eMax, maxY), 0, H,
+                                 -H / eMax, separator,
+                                 QCoreApplication::translate("Plots", "energy, keV (circles)")));
+    }
+    if (fMax > 0) {
+        DrawRightAxis(canvas, area,
+                      AxisOfTicks(LinearTicks(0, fMax, maxY), NiceTickStep(fMax, maxY), 0, H,
+                                  -H / fMax, separator,
+                                  QCoreApplication::translate("Plots", "FWHM, % (squares)")));
+    }
 }
 
 } // namespace
@@ -220,11 +249,12 @@ void DrawToolPeak(const TCalibrationTool& tool, QPainter& canvas, const QRect& r
 }
 
 void DrawRegression(const TCalibrationTool& tool, int selectedPoint, QPainter& canvas,
-                    const QRect& rect) {
+                    const QRect& rect, bool axes) {
     TViewPainter view(canvas, rect);
     const int W = rect.width();
-    const int H = rect.height();
-    DrawBox(canvas, 0, 0, W, H, Grey, White);
+    // With axes the points and curves stand on the channel axis' strip.
+    const int H = axes ? rect.height() - BottomAxisHeight(canvas.fontMetrics()) : rect.height();
+    DrawBox(canvas, 0, 0, W, rect.height(), Grey, White);
     const int size = tool.Spectrum.Size;
     if (tool.Points.empty() || size <= 0) {
         return;
@@ -242,6 +272,9 @@ void DrawRegression(const TCalibrationTool& tool, int selectedPoint, QPainter& c
     }
     const double eMax = 1.5 * largestEnergy;
     const double fMax = 1.2 * largestFwhm;
+    if (axes && H > 0) {
+        DrawRegressionAxes(tool, canvas, W, rect.height(), H, size, offset, eMax, fMax);
+    }
 
     canvas.setBrush(White);
     for (const TPlotPoint& p : points) {

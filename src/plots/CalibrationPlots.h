@@ -51,5 +51,8 @@ void DrawToolPeak(const TCalibrationTool& tool, QPainter& canvas, const QRect& r
 // over the spectrum's channels. A point at position 0 has no relative FWHM
 // and gets no square; a spectrum of size 0 or below gives no x axis, so only
 // the box is drawn.
+// With `axes` the points and curves stand on a strip at the bottom that
+// holds the channel axis; the energy axis lies along the left edge, the
+// relative FWHM axis along the right edge.
 void DrawRegression(const TCalibrationTool& tool, int selectedPoint, QPainter& canvas,
-                    const QRect& rect);
+                    const QRect& rect, bool axes = false);

@@ -2,7 +2,16 @@
 
 #include "plots/Plots.h"
 
-void DrawRunPlot(const TAnalysisRun& run, const TPlot& plot, QPainter& painter, const QRect& rect) {
+#include <QCoreApplication>
+
+void DrawRunPlot(const TAnalysisRun& run, const TPlot& plot, QPainter& painter, const QRect& rect,
+                 const TSpectrumView& view) {
+    const auto nameAxes = [&] {
+        if (view.Axes) {
+            DrawAxisNames(painter, rect, QCoreApplication::translate("Plots", "channel"),
+                          QCoreApplication::translate("Plots", "counts"));
+        }
+    };
     switch (plot.Kind) {
     case TPlotKind::Nothing:
         break;
@@ -11,18 +20,21 @@ void DrawRunPlot(const TAnalysisRun& run, const TPlot& plot, QPainter& painter, 
         break;
     case TPlotKind::Spectrum:
         DrawSpectrumPlot(plot.Source == TPlotSource::Background ? run.Background : run.WorkingCopy,
-                         plot.Selected, plot.MarkerMode, plot.LogView, rect, painter);
+                         plot.Selected, plot.MarkerMode, plot.LogView, rect, painter, view);
         break;
     case TPlotKind::Roi:
         DrawRoiPlot(plot.Roi.Extract, plot.Roi.Smoothed, plot.Roi.SecondDerivative, rect, painter,
                     plot.Roi.SigmaFound, plot.Roi.ExpectedWidth, plot.Roi.CentreOffset, plot.Peak,
                     plot.Roi.Count);
+        nameAxes();
         break;
     case TPlotKind::Trapezoid:
         DrawTrapezoidPlot(run.WorkingCopy.Sample.Spectrum, plot.Trapezoid, painter, rect);
+        nameAxes();
         break;
     case TPlotKind::Doublet:
         DrawDoubletPlot(run.WorkingCopy.Sample.Spectrum, plot.Doublet, painter, rect);
+        nameAxes();
         break;
     }
 }

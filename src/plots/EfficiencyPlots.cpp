@@ -1,9 +1,11 @@
 #include "plots/EfficiencyPlots.h"
 #include "plots/PixelDrawing.h"
+#include "plots/PlotAxes.h"
 
 #include "analysis/CalibrationFunctions.h"
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPen>
 
@@ -64,28 +66,31 @@ void DrawPoints(const std::vector<TCurvePoint>& points, int height, double kevPe
 } // namespace
 
 void DrawEfficiencyCurve(const TEfficiencyCalibrator& calibrator, QPainter& canvas,
-                         const QRect& rect) {
+                         const QRect& rect, bool axes) {
     const int width = rect.width();
-    const int height = rect.height();
+    const int outerHeight = rect.height();
+    // With axes the curve stands on the energy axis' strip.
+    const int height = axes ? outerHeight - BottomAxisHeight(canvas.fontMetrics()) : outerHeight;
     if (width <= 0 || height <= 0) {
         return;
     }
     canvas.save();
     canvas.translate(rect.topLeft());
-    canvas.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
+    canvas.setClipRect(QRect(0, 0, width, outerHeight), Qt::IntersectClip);
     canvas.setRenderHint(QPainter::Antialiasing, false);
 
     // The box from (1, 1) to (W, H): white inside, a black outline on its
     // border pixels.
-    canvas.fillRect(QRect(1, 1, width - 1, height - 1), White);
+    canvas.fillRect(QRect(1, 1, width - 1, outerHeight - 1), White);
     canvas.setPen(QPen(Black, 1));
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(QRect(1, 1, width - 2, height - 2));
+    canvas.drawRect(QRect(1, 1, width - 2, outerHeight - 2));
 
     const double kevPerPixel = CurveEnergySpan / width;
     const TEfficiencyCalibration& rcal = calibrator.CalSample.Calibration.RCal;
     const std::vector<TCurvePoint> points = calibrator.CurvePoints();
-    const double scale = height / LargestValue(rcal, points, width, kevPerPixel);
+    const double largest = LargestValue(rcal, points, width, kevPerPixel);
+    const double scale = height / largest;
 
     // The area under the curve, one column at a time.
     for (int x = 0; x < width; ++x) {
@@ -98,6 +103,21 @@ void DrawEfficiencyCurve(const TEfficiencyCalibrator& calibrator, QPainter& canv
     // CurvePoints lists the power-law points first, then the straight-line
     // points, the order in which they are drawn.
     DrawPoints(points, height, kevPerPixel, scale, canvas);
+
+    if (axes && height > 0) {
+        const char separator = calibrator.DecimalSeparator;
+        const double energyStep = NiceTickStep(CurveEnergySpan, std::max(1, width / 70));
+        DrawBottomAxis(canvas, QRect(0, 0, width, outerHeight),
+                       AxisOfTicks(LinearTicks(0, CurveEnergySpan, std::max(1, width / 70)),
+                                   energyStep, 0, 0, 1 / kevPerPixel, separator,
+                                   QCoreApplication::translate("Plots", "keV")));
+        const int maxTicks = std::max(1, height / 28);
+        const double step = NiceTickStep(largest, maxTicks);
+        DrawLeftAxis(canvas, QRect(0, 0, width, height),
+                     AxisOfTicks(LinearTicks(0, largest, maxTicks), step, 0, height, -scale,
+                                 separator,
+                                 QCoreApplication::translate("Plots", "efficiency, cps/(Bq/kg)")));
+    }
     canvas.restore();
 }
 

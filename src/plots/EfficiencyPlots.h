@@ -29,8 +29,11 @@ inline constexpr double CurveEnergySpan = 3000.0;
 // at the top (1 when that is not above 0).
 // The curve is that of calibrator.CalSample's coefficients in force, the
 // points and texts those of calibrator.CurvePoints().
+// With `axes` the curve and the points stand on a strip at the bottom that
+// holds the energy axis (keV), and the efficiency axis lies along the left
+// edge; the energy scale across the width stays the same.
 void DrawEfficiencyCurve(const TEfficiencyCalibrator& calibrator, QPainter& canvas,
-                         const QRect& rect);
+                         const QRect& rect, bool axes = false);
 
 // The cursor readout for the pixel column x of a view `width` pixels wide:
 // the whole keV E = round(x * 3000 / width), then "E keV; " and the

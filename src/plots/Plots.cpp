@@ -1,9 +1,11 @@
 #include "plots/Plots.h"
 #include "plots/PixelDrawing.h"
+#include "plots/PlotAxes.h"
 
 #include "analysis/CalibrationFunctions.h"
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPen>
 #include <QPoint>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -266,7 +269,211 @@ void DrawDoubletLabel(QPainter& canvas, const TFrame& f, int x, int width, const
                f.Top + RoundPx(0.2 * metrics.height()), label, colour);
 }
 
+// Resolves a view against a spectrum of `channels` channels.
+void ViewChannels(const TSpectrumView& view, int channels, int& first, int& last) {
+    first = std::clamp(view.First, 0, std::max(channels - 1, 0));
+    last = view.Last < first || view.Last >= channels ? channels - 1 : view.Last;
+}
+
+// The view of `count` channels (at least MinViewChannels, at most the whole
+// spectrum) from about `first` on, kept within the spectrum; the default
+// view when it covers the whole spectrum.
+TSpectrumView ViewOf(double first, double count, int channels, const TSpectrumView& from) {
+    TSpectrumView view;
+    view.Axes = from.Axes;
+    view.FillWidth = from.FillWidth;
+    // A spectrum of fewer channels than MinViewChannels is shown whole.
+    const std::int64_t n = std::clamp<std::int64_t>(
+        Round(count), std::min(MinViewChannels, channels), std::max(channels, 0));
+    if (n >= channels) {
+        return view;
+    }
+    const std::int64_t start = std::clamp<std::int64_t>(Round(first), 0, channels - n);
+    view.First = static_cast<int>(start);
+    view.Last = static_cast<int>(start + n - 1);
+    return view;
+}
+
+QString PlotText(const char* text) {
+    return QCoreApplication::translate("Plots", text);
+}
+
 } // namespace
+
+TAxis SpectrumEnergyAxis(const TSampleFile& sample, const TSpectrumGrid& grid, int left) {
+    const TSpectrum& spectrum = sample.Sample.Spectrum;
+    const TEnergyCalibration& ecal = sample.Calibration.ECal;
+    const int maxTicks = std::max(1, grid.Width / 70);
+    const int lastChannel = grid.First + grid.Count - 1;
+    double e1 = 0, e2 = 0;
+    const bool energies =
+        ChannelToEnergy(spectrum.Size, spectrum.Offset, ecal, e1, grid.First) == EnergyFound &&
+        ChannelToEnergy(spectrum.Size, spectrum.Offset, ecal, e2, lastChannel) == EnergyFound &&
+        e2 - e1 >= 1;
+    const char separator = LocaleDecimalSeparator();
+    if (!energies) {
+        const double step = std::max(1.0, NiceTickStep(lastChannel - grid.First, maxTicks));
+        TAxis axis;
+        axis.Unit = PlotText("channel");
+        for (double t = std::ceil(grid.First / step) * step; t <= lastChannel; t += step) {
+            axis.Marks.push_back(
+                {left + RoundPx(GridPixel(grid, t)), TickLabel(t, step, separator)});
+        }
+        return axis;
+    }
+    const double step = std::max(1.0, NiceTickStep(e2 - e1, maxTicks));
+    TAxis axis;
+    axis.Unit = PlotText("keV");
+    // Whole keV within the int range the calibration takes; a counted loop,
+    // so that a step lost in the rounding of a huge energy cannot stall it.
+    const double last = std::min(e2, static_cast<double>(std::numeric_limits<int>::max()));
+    const double first = std::ceil(e1 / step);
+    for (int k = 0; k <= maxTicks + 1 && (first + k) * step <= last; ++k) {
+        const double e = (first + k) * step;
+        double c = 0;
+        if (EnergyToChannel(static_cast<int>(e), ecal, spectrum.Size, c)) {
+            continue;
+        }
+        axis.Marks.push_back(
+            {left + RoundPx(GridPixel(grid, c - spectrum.Offset)), TickLabel(e, step, separator)});
+    }
+    return axis;
+}
+
+namespace {
+
+// The counts axis of a spectrum plot whose bars run from `scaleMin` (a
+// logarithm in log view) at the bottom of `f` with `scale` pixels per unit.
+TAxis CountsAxis(double countsMin, double countsMax, bool logView, double scaleMin, double scale,
+                 const TFrame& f) {
+    const int maxTicks = std::max(1, f.H / 28);
+    const char separator = LocaleDecimalSeparator();
+    TAxis axis;
+    axis.Unit = PlotText("counts");
+    if (!logView) {
+        const double step = NiceTickStep(countsMax - countsMin, maxTicks);
+        for (double t : LinearTicks(countsMin, countsMax, maxTicks)) {
+            axis.Marks.push_back(
+                {f.Bottom - RoundPx((t - scaleMin) * scale), TickLabel(t, step, separator)});
+        }
+        return axis;
+    }
+    const double top = std::pow(10.0, scaleMin + f.H / scale);
+    for (double t : LogTicks(std::max(1.0, countsMin), top, maxTicks)) {
+        axis.Marks.push_back(
+            {f.Bottom - RoundPx((std::log10(t) - scaleMin) * scale), TickLabel(t, 1, separator)});
+    }
+    return axis;
+}
+
+} // namespace
+
+TSpectrumGrid SpectrumGrid(int channels, const TSpectrumView& view, int width) {
+    TSpectrumGrid grid;
+    grid.Width = std::max(width, 0);
+    if (channels <= 0) {
+        return grid;
+    }
+    int first = 0, last = 0;
+    ViewChannels(view, channels, first, last);
+    grid.First = first;
+    grid.Count = last - first + 1;
+    grid.BarWidth = grid.Width / grid.Count;
+    // Whole-pixel bars that leave more than a tenth of the width empty are
+    // stretched over it when the view asks for that.
+    if (view.FillWidth && 10 * static_cast<std::int64_t>(grid.BarWidth) * grid.Count <
+                              9 * static_cast<std::int64_t>(grid.Width)) {
+        grid.BarWidth = 0;
+    }
+    return grid;
+}
+
+double GridPixel(const TSpectrumGrid& grid, double channel) {
+    if (grid.Count <= 0) {
+        return 0;
+    }
+    const double perChannel =
+        grid.BarWidth >= 1 ? grid.BarWidth : static_cast<double>(grid.Width) / grid.Count;
+    return (channel - grid.First) * perChannel;
+}
+
+std::int64_t GridChannel(const TSpectrumGrid& grid, int x) {
+    if (grid.Count <= 0 || grid.Width <= 0) {
+        return -1;
+    }
+    const std::int64_t k = grid.BarWidth >= 1
+                               ? Round(static_cast<double>(x) / grid.BarWidth)
+                               : Round(static_cast<double>(x) * grid.Count / grid.Width);
+    return grid.First + k;
+}
+
+TSpectrumView ZoomedToPixels(const TSpectrumView& view, int channels, int width, int x1, int x2) {
+    const TSpectrumGrid grid = SpectrumGrid(channels, view, width);
+    if (grid.Count <= 0) {
+        return view;
+    }
+    // The first channel drawn on the left pixel, the last on the right one.
+    const std::int64_t lastShown = grid.First + grid.Count - 1;
+    const std::int64_t left = std::max(std::min(x1, x2), 0);
+    const std::int64_t right = std::max(std::max(x1, x2), 0);
+    std::int64_t from = 0, to = 0;
+    if (grid.BarWidth >= 1) {
+        from = grid.First + left / grid.BarWidth;
+        to = grid.First + right / grid.BarWidth;
+    } else if (grid.Count <= grid.Width) {
+        // Stretched bars: the channels whose bars hold the two pixels.
+        from = grid.First + left * grid.Count / grid.Width;
+        to = grid.First + right * grid.Count / grid.Width;
+    } else {
+        from = grid.First + (left * grid.Count + grid.Width - 1) / grid.Width;
+        to = grid.First + ((right + 1) * grid.Count + grid.Width - 1) / grid.Width - 1;
+    }
+    const double a = static_cast<double>(std::min(from, lastShown));
+    const double b = static_cast<double>(std::clamp(to, std::min(from, lastShown), lastShown));
+    // Too few channels: as many as needed about their middle.
+    const double count = std::max(b - a + 1, static_cast<double>(MinViewChannels));
+    return ViewOf((a + b) / 2 - (count - 1) / 2, count, channels, view);
+}
+
+TSpectrumView ZoomedAround(const TSpectrumView& view, int channels, int width, int x,
+                           double factor) {
+    const TSpectrumGrid grid = SpectrumGrid(channels, view, width);
+    if (grid.Count <= 0 || grid.Width <= 0 || !(factor > 0) || !std::isfinite(factor)) {
+        return view;
+    }
+    // The channel under x and its place in the view, kept through the zoom.
+    const double fraction = std::clamp(static_cast<double>(x) / grid.Width, 0.0, 1.0);
+    const double anchor = grid.First + fraction * grid.Count;
+    const double count =
+        std::clamp(grid.Count * factor, static_cast<double>(std::min(MinViewChannels, channels)),
+                   static_cast<double>(channels));
+    return ViewOf(anchor - fraction * count, count, channels, view);
+}
+
+int PeakMarkerNear(const TSampleFile& sample, const TSpectrumView& view, int width, int x,
+                   int tolerance) {
+    if (!IsTrue(sample.Valid)) {
+        return -1;
+    }
+    const TSpectrum& spectrum = sample.Sample.Spectrum;
+    const TSpectrumGrid grid = SpectrumGrid(UsableChannels(spectrum), view, width);
+    int best = -1;
+    int bestDistance = tolerance + 1;
+    for (int i = 0; i < UsablePeaks(sample.PeakList); ++i) {
+        double c = 0;
+        if (EnergyToChannel(sample.PeakList.Peak[i].Energy, sample.Calibration.ECal, spectrum.Size,
+                            c)) {
+            continue;
+        }
+        const int px = RoundPx(GridPixel(grid, c - spectrum.Offset));
+        const int distance = std::abs(px - x);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 QColor PeakColor(int index) {
     static const QColor Palette[MaxPeaks] = {
@@ -288,25 +495,32 @@ void DrawMessagePlot(QPainter& canvas, const QRect& rect, const QString& text) {
 
 void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, bool logView,
                       const QRect& rect, QPainter& canvas) {
+    DrawSpectrumPlot(sample, selected, markerMode, logView, rect, canvas, TSpectrumView{});
+}
+
+void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, bool logView,
+                      const QRect& rect, QPainter& canvas, const TSpectrumView& view) {
     if (!IsTrue(sample.Valid)) {
         return;
     }
     TPlotPainter state(canvas);
-    const TFrame f = FrameOf(rect);
-    DrawCommonFrame(canvas, f);
+    const TFrame outer = FrameOf(rect);
+    DrawCommonFrame(canvas, outer);
 
     const TSpectrum& spectrum = sample.Sample.Spectrum;
-    const int n = UsableChannels(spectrum);
+    const TSpectrumGrid grid = SpectrumGrid(UsableChannels(spectrum), view, outer.W);
+    const int n = grid.Count;
     double min = NoMinimum, max = NoMaximum;
-    for (int i = 0; i < n; ++i) {
+    for (int i = grid.First; i < grid.First + n; ++i) {
         const double v = spectrum.Channel[i];
         min = std::min(min, v);
         max = std::max(max, v);
     }
     if (!(max - min > 0) || n == 0) {
-        DrawMessage(canvas, f, QStringLiteral("Invalid spectrum"));
+        DrawMessage(canvas, outer, QStringLiteral("Invalid spectrum"));
         return;
     }
+    const double countsMin = min, countsMax = max;
     if (logView) {
         max = max < 1 ? 1 : std::log10(max);
         min = min < 1 ? 0 : std::log10(min);
@@ -314,13 +528,16 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
             max = 1; // a largest value of exactly 1: one decade as for values below 1
         }
     }
+    // With axes the bars stand on the energy axis' strip.
+    TFrame f = outer;
+    if (view.Axes) {
+        f.H = std::max(0, outer.H - BottomAxisHeight(canvas.fontMetrics()));
+        f.Bottom = f.Top + f.H;
+    }
     const double scale = f.H / (max - min);
-    const int b = f.W / n;
-    // Bars narrower than a pixel: channel i at a fractional position.
-    const double pixelsPerChannel = b >= 1 ? b : static_cast<double>(f.W) / n;
 
-    for (int i = 0; i < n; ++i) {
-        const double v = spectrum.Channel[i];
+    for (int k = 0; k < n; ++k) {
+        const double v = spectrum.Channel[grid.First + k];
         int h = 0;
         if (!logView) {
             h = RoundPx((v - min) * scale);
@@ -328,12 +545,13 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
             h = RoundPx((std::log10(v + 1) - min) * scale);
         }
         int x1 = 0, x2 = 0;
-        if (b >= 1) {
-            x1 = f.Left + i * b;
-            x2 = x1 + b;
+        if (grid.BarWidth >= 1) {
+            x1 = f.Left + k * grid.BarWidth;
+            x2 = x1 + grid.BarWidth;
         } else {
-            x1 = f.Left + static_cast<int>(static_cast<std::int64_t>(i) * f.W / n);
-            x2 = x1 + 1;
+            x1 = f.Left + static_cast<int>(static_cast<std::int64_t>(k) * f.W / n);
+            x2 = std::max(x1 + 1,
+                          f.Left + static_cast<int>(static_cast<std::int64_t>(k + 1) * f.W / n));
         }
         DrawBox(canvas, x1, f.Bottom - h, x2, f.Bottom, Black, White);
     }
@@ -342,12 +560,17 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
     const TEnergyCalibration ecal = sample.Calibration.ECal;
     const int size = spectrum.Size;
     const int offset = spectrum.Offset;
+    const bool wholeSpectrum = grid.First == 0 && n == UsableChannels(spectrum);
     for (int i = 0; i < UsablePeaks(list); ++i) {
         double c = 0;
         if (EnergyToChannel(list.Peak[i].Energy, ecal, size, c)) {
             continue;
         }
-        const int x = f.Left + RoundPx((c - offset) * pixelsPerChannel);
+        const double index = c - offset;
+        if (!wholeSpectrum && (index < grid.First || index >= grid.First + n)) {
+            continue;
+        }
+        const int x = f.Left + RoundPx(GridPixel(grid, index));
         if (markerMode == 1) {
             VLine(canvas, x, f.Top, f.Bottom, f.W / 600, PeakColor(i));
         } else if (i == selected) {
@@ -355,6 +578,12 @@ void DrawSpectrumPlot(const TSampleFile& sample, int selected, int markerMode, b
         } else {
             VLine(canvas, x, f.Top, f.Bottom, 1, Green);
         }
+    }
+
+    if (view.Axes) {
+        DrawBottomAxis(canvas, rect, SpectrumEnergyAxis(sample, grid, f.Left));
+        DrawLeftAxis(canvas, QRect(f.Left, f.Top, f.W, f.H),
+                     CountsAxis(countsMin, countsMax, logView, min, scale, f));
     }
 }
 
@@ -507,6 +736,11 @@ void DrawDoubletPlot(const TSpectrum& spectrum, const TDoubletResult& result, QP
 }
 
 void CursorPosition(const TSampleFile& sample, int boxWidth, int x, double& energy, int& channel) {
+    CursorPosition(sample, TSpectrumView{}, boxWidth, x, energy, channel);
+}
+
+void CursorPosition(const TSampleFile& sample, const TSpectrumView& view, int boxWidth, int x,
+                    double& energy, int& channel) {
     if (!IsTrue(sample.Valid)) {
         energy = -1;
         channel = 0;
@@ -515,14 +749,12 @@ void CursorPosition(const TSampleFile& sample, int boxWidth, int x, double& ener
     energy = -1;
     channel = -1;
     const TSpectrum& spectrum = sample.Sample.Spectrum;
-    const int n = UsableChannels(spectrum);
-    if (n == 0 || boxWidth <= 0) {
+    const TSpectrumGrid grid = SpectrumGrid(UsableChannels(spectrum), view, boxWidth);
+    if (grid.Count == 0 || boxWidth <= 0) {
         return;
     }
-    const int b = boxWidth / n;
-    const std::int64_t c =
-        b >= 1 ? Round(static_cast<double>(x) / b) : Round(static_cast<double>(x) * n / boxWidth);
-    channel = static_cast<int>(std::clamp<std::int64_t>(c, -PixelLimit, PixelLimit));
+    channel =
+        static_cast<int>(std::clamp<std::int64_t>(GridChannel(grid, x), -PixelLimit, PixelLimit));
     double e = 0;
     if (ChannelToEnergy(spectrum.Size, spectrum.Offset, sample.Calibration.ECal, e, channel) ==
         EnergyFound) {

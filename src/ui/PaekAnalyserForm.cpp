@@ -1,5 +1,6 @@
 #include "ui/PaekAnalyserForm.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/WindowStyle.h"
 
 #include "analysis/forms/DoubletSolverForm.h"
@@ -29,10 +30,15 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString InitialDescription = QStringLiteral("Sample description");
+
+// The spectrum areas show the whole spectrum with axes, its bars filling the
+// width of a grown window.
+const TSpectrumView WholeSpectrum{.Axes = true, .FillWidth = true};
 
 QColor ReportColour(TReportColour c) {
     switch (c) {
@@ -69,14 +75,22 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     // FormCreate: caption; every record not valid; empty origins (the state
     // record starts that way).
     ShowCaption();
+    // The window opens at the reference size, also on a screen too small
+    // for it; maximised it then fits the screen.
+    resize(sizeHint());
     AnalyseSample();
 }
 
 TPaekAnalyserForm::~TPaekAnalyserForm() = default;
 
 void TPaekAnalyserForm::createControls() {
-    auto* client = new QWidget(this);
-    client->setFixedSize(1046, 643);
+    // The reference layout at 1046 x 643; a larger window gives its extra
+    // width to the plots, the report, the origins and the comment, and its
+    // extra height to the plots, the peak list and the report. A smaller one
+    // (down to 780 x 440, for a small screen or a large scale factor) takes
+    // the missing width from the sample description as well, moving the
+    // controls right of it, and the missing height from the same controls.
+    auto* client = new TClientArea(QSize(1046, 643), this);
     setCentralWidget(client);
 
     ComPortComboBox = new TPortComboBox(client);
@@ -101,25 +115,34 @@ void TPaekAnalyserForm::createControls() {
     DetailedResultsCheckBox = new QCheckBox("Detailed Results", client);
     DetailedResultsCheckBox->setGeometry(936, 5, 97, 17);
     connect(DetailedResultsCheckBox, &QCheckBox::clicked, this, [this] { AnalyseSample(); });
+    // The reference boxes leave little room beside the caption: a narrow
+    // gap between box and caption lets every caption fit.
+    for (QCheckBox* box :
+         {BackgroundSubtractionCheckBox, LogViewCheckBox, DetailedResultsCheckBox}) {
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    }
 
     SpectrumPaintBox = new TPaintBox(client);
     SpectrumPaintBox->setGeometry(8, 32, 1028, 241);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawRunPlot(Run, Run.SpectrumPlot, p, r);
+        DrawRunPlot(Run, Run.SpectrumPlot, p, r, SpectrumZoom);
     };
+    ConnectZoom(SpectrumPaintBox, SpectrumZoom, State().MeasuredSample);
+    connect(SpectrumPaintBox, &TPaintBox::Clicked, this, &TPaekAnalyserForm::SpectrumPaintBoxClick);
     connect(SpectrumPaintBox, &TPaintBox::MouseMoved, this,
             &TPaekAnalyserForm::SpectrumPaintBoxMouseMove);
     BackgroundPaintBox = new TPaintBox(client);
     BackgroundPaintBox->setGeometry(8, 279, 1028, 74);
     BackgroundPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawRunPlot(Run, Run.BackgroundPlot, p, r);
+        DrawRunPlot(Run, Run.BackgroundPlot, p, r, BackgroundZoom);
     };
+    ConnectZoom(BackgroundPaintBox, BackgroundZoom, State().BackgroundSample);
     connect(BackgroundPaintBox, &TPaintBox::MouseMoved, this,
             &TPaekAnalyserForm::BackgroundPaintBoxMouseMove);
     RoiPaintBox = new TPaintBox(client);
     RoiPaintBox->setGeometry(8, 359, 331, 250);
     RoiPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawRunPlot(Run, Run.RoiPlot, p, r);
+        DrawRunPlot(Run, Run.RoiPlot, p, r, TSpectrumView{.Axes = true});
     };
 
     PeakSelectionListBox = new QListWidget(client);
@@ -142,6 +165,79 @@ void TPaekAnalyserForm::createControls() {
     CommentEdit->setGeometry(8, 615, 1028, 21);
     CommentEdit->setFocusPolicy(Qt::ClickFocus);
     connect(CommentEdit, &QLineEdit::textEdited, this, &TPaekAnalyserForm::CommentEditChange);
+
+    auto* growth = new TGrowth(client, QSize(1046, 643), QSize(780, 440));
+    growth->Add(SampleInfoEdit, {}, {.GrowX = 1});
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{CursorInfoEdit, BackgroundSubtractionCheckBox,
+                                         LogViewCheckBox, DetailedResultsCheckBox}) {
+        growth->Add(control, {}, {.MoveX = 1});
+    }
+    growth->Add(SpectrumPaintBox, {.GrowX = 1, .GrowY = 0.45});
+    growth->Add(BackgroundPaintBox, {.MoveY = 0.45, .GrowX = 1, .GrowY = 0.15});
+    growth->Add(RoiPaintBox, {.MoveY = 0.6, .GrowY = 0.4});
+    growth->Add(PeakSelectionListBox, {.MoveY = 0.6, .GrowY = 0.4});
+    growth->Add(ResultRichEdit, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4});
+    growth->Add(OriginsListBox, {.MoveY = 1, .GrowX = 1});
+    growth->Add(CommentEdit, {.MoveY = 1, .GrowX = 1});
+}
+
+void TPaekAnalyserForm::ConnectZoom(TPaintBox* box, TSpectrumView& zoom,
+                                    const TSampleFile& sample) {
+    box->SetZoomable(true);
+    box->setToolTip(tr("Drag across a range to zoom to it, turn the wheel to zoom about the "
+                       "mouse;\ndouble-click or Home shows the whole spectrum."));
+    const auto channels = [&sample] { return UsableChannels(sample.Sample.Spectrum); };
+    connect(box, &TPaintBox::Dragged, this, [box, &zoom, channels](int x1, int x2) {
+        zoom = ZoomedToPixels(zoom, channels(), box->width(), x1, x2);
+        box->update();
+    });
+    connect(box, &TPaintBox::WheelTurned, this, [box, &zoom, channels](int x, double steps) {
+        // Each notch away from the user shows 4/5 of the channels.
+        zoom = ZoomedAround(zoom, channels(), box->width(), x, std::pow(0.8, steps));
+        box->update();
+    });
+    connect(box, &TPaintBox::ResetRequested, this, [box, &zoom] {
+        zoom = WholeSpectrum;
+        box->update();
+    });
+}
+
+void TPaekAnalyserForm::SpectrumPaintBoxClick(int x) {
+    // The peak of the marker next to the click becomes the selected peak.
+    const int peak = PeakMarkerNear(State().MeasuredSample, SpectrumZoom, SpectrumPaintBox->width(),
+                                    x, TPaintBox::DragThreshold);
+    if (peak >= 0 && peak < PeakSelectionListBox->count()) {
+        PeakSelectionListBox->setCurrentRow(peak);
+    }
+}
+
+void TPaekAnalyserForm::ShowRoiLegend() {
+    QString legend;
+    switch (Run.RoiPlot.Kind) {
+    case TPlotKind::Roi:
+        legend = tr("Grey bars: counts of the region of interest\n"
+                    "Red: smoothed counts\n"
+                    "Blue: second derivative (own scale) and its zero line\n"
+                    "Green: expected peak position (thick) and 1.25 peak widths either side");
+        break;
+    case TPlotKind::Trapezoid:
+        legend = tr("Black: spectrum\n"
+                    "Grey: background windows\n"
+                    "Red: fitted peak\n"
+                    "Green: fitted peak on the baseline\n"
+                    "Dark red: baseline");
+        break;
+    case TPlotKind::Doublet:
+        legend = tr("Black: spectrum\n"
+                    "Red and blue: the two fitted peaks\n"
+                    "Green: both peaks on the baseline\n"
+                    "Dark red: baseline");
+        break;
+    default:
+        break;
+    }
+    RoiPaintBox->setToolTip(legend);
 }
 
 void TPaekAnalyserForm::CreateMenus() {
@@ -352,6 +448,7 @@ void TPaekAnalyserForm::AnalyseSample() {
     ResultRichEdit->clear();
     if (Run.SampleValid) {
         SampleInfoEdit->setText(Run.Description);
+        SampleInfoEdit->setCursorPosition(0); // a narrowed box shows the start
         for (const TReportLine& line : Run.Lines) {
             AddReportLine(line.Text, line.Colour);
         }
@@ -361,6 +458,14 @@ void TPaekAnalyserForm::AnalyseSample() {
     }
     OriginsListBox->clear();
     OriginsListBox->addItems(Run.Origins);
+    ShowRoiLegend();
+    // A zoom beyond the channels of another spectrum shows it whole.
+    if (SpectrumZoom.Last >= UsableChannels(State().MeasuredSample.Sample.Spectrum)) {
+        SpectrumZoom = WholeSpectrum;
+    }
+    if (BackgroundZoom.Last >= UsableChannels(State().BackgroundSample.Sample.Spectrum)) {
+        BackgroundZoom = WholeSpectrum;
+    }
     // The repaint removes the old cursor lines.
     SpectrumPaintBox->ClearCursor();
     BackgroundPaintBox->ClearCursor();
@@ -615,7 +720,8 @@ void TPaekAnalyserForm::UseAnalysisClick() {
 void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {
     double energy = -1;
     int channel = 0;
-    CursorPosition(Session.State().MeasuredSample, SpectrumPaintBox->width(), x, energy, channel);
+    CursorPosition(Session.State().MeasuredSample, SpectrumZoom, SpectrumPaintBox->width(), x,
+                   energy, channel);
     if (IsTrue(Session.State().MeasuredSample.Valid)) {
         SpectrumPaintBox->ShowCursorLine(x);
     }
@@ -625,8 +731,8 @@ void TPaekAnalyserForm::SpectrumPaintBoxMouseMove(int x) {
 void TPaekAnalyserForm::BackgroundPaintBoxMouseMove(int x) {
     double energy = -1;
     int channel = 0;
-    CursorPosition(Session.State().BackgroundSample, BackgroundPaintBox->width(), x, energy,
-                   channel);
+    CursorPosition(Session.State().BackgroundSample, BackgroundZoom, BackgroundPaintBox->width(), x,
+                   energy, channel);
     if (IsTrue(Session.State().BackgroundSample.Valid)) {
         BackgroundPaintBox->ShowCursorLine(x);
     }

@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "core/Prompt.h"
+#include "plots/Plots.h"
 #include "workstation/Workstation.h"
 
 #include <QComboBox>
@@ -164,6 +165,10 @@ public:
 
     const TAnalysisRun& LastRun() const { return Run; }
 
+    // The channels the spectrum and the background plots show (zoom).
+    const TSpectrumView& SpectrumView() const { return SpectrumZoom; }
+    const TSpectrumView& BackgroundView() const { return BackgroundZoom; }
+
     // Controls, by their names, for the tests and for other subjects' windows.
     TPortComboBox* ComPortComboBox;
     QLineEdit* SampleInfoEdit;
@@ -185,6 +190,7 @@ private slots:
     void BackgroundPaintBoxMouseMove(int x);
     void CommentEditChange(const QString& text);
     void ComPortComboBoxDropDown();
+    void SpectrumPaintBoxClick(int x);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -192,6 +198,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The zoom gestures of a spectrum area: `zoom` is its view of `sample`.
+    void ConnectZoom(TPaintBox* box, TSpectrumView& zoom, const TSampleFile& sample);
+    void ShowRoiLegend();
+
     void createControls();
     void CreateStatusBar();
     void RefillRecentFiles();
@@ -221,4 +231,6 @@ private:
     TUserSettings* Settings = nullptr;
     QMenu* RecentMenu = nullptr;
     QLabel* PortStatusLabel = nullptr;
+    TSpectrumView SpectrumZoom{.Axes = true, .FillWidth = true};
+    TSpectrumView BackgroundZoom{.Axes = true, .FillWidth = true};
 };

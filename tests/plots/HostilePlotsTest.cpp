@@ -18,6 +18,16 @@ TEST(HostilePlotsTest, DrawAnythingInBounds) {
         QPainter painter(&image);
         const QRect rect(0, 0, image.width(), image.height());
         DrawSpectrumPlot(s, round % 17 - 1, round % 2, round % 3 == 0, rect, painter);
+        // With axes and a zoomed, stretched view as on screen.
+        const TSpectrumView view{.First = round * 37 - 500,
+                                 .Last = round * 53,
+                                 .Axes = true,
+                                 .FillWidth = round % 2 == 0};
+        DrawSpectrumPlot(s, round % 17 - 1, 0, round % 3 == 0, rect, painter, view);
+        const TSpectrumView zoomed = ZoomedAround(
+            ZoomedToPixels(view, UsableChannels(s.Sample.Spectrum), 331, round * 7 - 50, round * 3),
+            UsableChannels(s.Sample.Spectrum), 331, round * 5, 0.8);
+        PeakMarkerNear(s, zoomed, 331, round * 3, 4);
 
         TSampleFile copy = s;
         const TRoiEvaluation e = EvaluatePeak(copy, s.Sample, round % 17, false);
@@ -44,6 +54,7 @@ TEST(HostilePlotsTest, DrawAnythingInBounds) {
         double energy = 0;
         int channel = 0;
         CursorPosition(s, 1028, round * 29, energy, channel);
+        CursorPosition(s, view, 1028, round * 29, energy, channel);
         CursorReadoutText(s, round % 2 == 0, energy, channel);
     }
     SUCCEED();

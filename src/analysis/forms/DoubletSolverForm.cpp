@@ -1,10 +1,12 @@
 #include "analysis/forms/DoubletSolverForm.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
 #include "widgets/WindowStyle.h"
 
 #include "plots/Plots.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -20,7 +22,7 @@ TDoubletSolverForm::TDoubletSolverForm(QWidget* parent) : QDialog(parent) {
 void TDoubletSolverForm::createControls() {
     setObjectName("DoubletSolverForm");
     setWindowTitle("Doublet Solver");
-    setFixedSize(1019, 434);
+    resize(1019, 434);
     ApplyWindowStyle(this);
 
     Label1 = MakeLabel(this, "Label1", "List of potential doublets", 8, 13);
@@ -43,6 +45,18 @@ void TDoubletSolverForm::createControls() {
     OkButton = MakeButton(this, "OkButton", "Use Doublet Solver Results", QRect(835, 390, 176, 36));
     CancelButton =
         MakeButton(this, "CancelButton", "Discard Doublet Solver Results", QRect(5, 390, 176, 36));
+
+    // A larger window gives its extra room to the plot and its extra height
+    // to the two lists; the buttons stay in the bottom corners.
+    auto* growth = new TGrowth(this, QSize(1019, 434));
+    growth->Add(DoubletListBox, {.GrowY = 1});
+    growth->Add(SolvedDoubletsListBox, {.GrowY = 1});
+    growth->Add(DoubletPaintBox, {.GrowX = 1, .GrowY = 1});
+    growth->Add(OkButton, {.MoveX = 1, .MoveY = 1});
+    growth->Add(CancelButton, {.MoveY = 1});
+    DoubletPaintBox->setToolTip(
+        tr("Black: spectrum\nRed and blue: the two fitted peaks\nGreen: both peaks on the "
+           "baseline\nDark red: baseline\nThick line: the peak of the selected entry"));
 
     connect(DoubletListBox, &QListWidget::currentRowChanged, this,
             &TDoubletSolverForm::DoubletListBoxClick);
@@ -80,6 +94,8 @@ void TDoubletSolverForm::UpdateDoubletView(QPainter& painter) {
     if (choice.Kind == TDoubletPlotChoice::Plot) {
         DrawDoubletPlot(SampleToAnalyse.Sample.Spectrum, ResultList.Result[choice.Entry], painter,
                         rect);
+        DrawAxisNames(painter, rect, QCoreApplication::translate("Plots", "channel"),
+                      QCoreApplication::translate("Plots", "counts"));
     } else if (choice.Kind == TDoubletPlotChoice::Message) {
         DrawMessagePlot(painter, rect, "Doublet Peaks could not identified");
     }

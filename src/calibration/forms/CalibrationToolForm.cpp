@@ -3,7 +3,9 @@
 #include "core/Errors.h"
 #include "core/SpectrumTextFile.h"
 #include "plots/CalibrationPlots.h"
+#include "plots/PlotAxes.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
 #include "widgets/WindowStyle.h"
 
@@ -148,6 +150,12 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text, bool 
     item->setBackground(fixed ? QBrush(FixedRowColour) : QBrush());
 }
 
+// The spectrum and peak views count channels across and counts up.
+void NameAxes(QPainter& painter, const QRect& rect) {
+    DrawAxisNames(painter, rect, QCoreApplication::translate("Plots", "channel"),
+                  QCoreApplication::translate("Plots", "counts"));
+}
+
 } // namespace
 
 TCalibrationToolForm::TCalibrationToolForm(TPrompt& prompt, char decimalSeparator, QWidget* parent)
@@ -155,7 +163,7 @@ TCalibrationToolForm::TCalibrationToolForm(TPrompt& prompt, char decimalSeparato
     setObjectName("CalibrationToolForm");
     setWindowTitle(tr("dCALIBRATION"));
     ApplyWindowStyle(this);
-    setFixedSize(1043, 597);
+    resize(1043, 597);
     createControls();
     ShowState();
 }
@@ -197,6 +205,7 @@ void TCalibrationToolForm::createControls() {
     SpectrumPaintBox->installEventFilter(this);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
+        NameAxes(p, r);
     };
     // What the mouse does, in the gap between the spectrum and the views below.
     MouseHintLabel = new QLabel(MouseHintText(), this);
@@ -206,10 +215,13 @@ void TCalibrationToolForm::createControls() {
     MouseHintLabel->setFont(hintFont);
     MouseHintLabel->setGeometry(8, 232, 1024, 12);
     PeakPaintBox = MakePaintBox(this, "PeakPaintBox", QRect(8, 244, 350, 300));
-    PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) { DrawToolPeak(CalTool, p, r); };
+    PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
+        DrawToolPeak(CalTool, p, r);
+        NameAxes(p, r);
+    };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
     RegressionPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawRegression(CalTool, SelectedPoint(), p, r);
+        DrawRegression(CalTool, SelectedPoint(), p, r, true);
     };
 
     MakeLabel(this, "Label1", tr("Position (Channel)"), 8, 550);
@@ -241,6 +253,27 @@ void TCalibrationToolForm::createControls() {
     ResultsMemo->setReadOnly(true);
     ResultsMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResultsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    // A larger window: the spectrum view (whose channels lie Zoom pixels
+    // apart from its left edge) takes half of the extra height, the views,
+    // the library list, the point grid and the memo below it the other half;
+    // the extra width goes to the peak and regression views, the grid and
+    // the memo. The peak edits stay under the peak view, OK in the corner.
+    auto* growth = new TGrowth(this, QSize(1043, 597));
+    growth->Add(ApplyButton, {.MoveX = 1});
+    growth->Add(SpectrumPaintBox, {.GrowY = 0.5});
+    growth->Add(MouseHintLabel, {.MoveY = 0.5}); // stays under the spectrum
+    growth->Add(PeakPaintBox, {.MoveY = 0.5, .GrowX = 0.4, .GrowY = 0.5});
+    for (const char* name : {"Label1", "Label2", "Label3"}) {
+        growth->Add(findChild<QWidget*>(name), {.MoveY = 1});
+    }
+    for (QWidget* edit : {PeakPositionEdit, PeakWidthEdit, FWHMEdit}) {
+        growth->Add(edit, {.MoveY = 1});
+    }
+    growth->Add(LibListBox, {.MoveX = 0.4, .MoveY = 0.5, .GrowY = 0.5});
+    growth->Add(CalPointsStringGrid, {.MoveX = 0.4, .MoveY = 0.5, .GrowX = 0.1, .GrowY = 0.25});
+    growth->Add(ResultsMemo, {.MoveX = 0.4, .MoveY = 0.75, .GrowX = 0.1, .GrowY = 0.25});
+    growth->Add(RegressionPaintBox, {.MoveX = 0.5, .MoveY = 0.5, .GrowX = 0.5, .GrowY = 0.5});
 
     connect(OpenSpectrumButton, &QPushButton::clicked, this,
             &TCalibrationToolForm::OpenSpectrumButtonClick);

@@ -2,6 +2,7 @@
 
 #include "plots/EfficiencyPlots.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
 #include "widgets/WindowStyle.h"
 
@@ -35,7 +36,7 @@ TEfficiencyForm::TEfficiencyForm(TPrompt& prompt, TPeakListEditor& peakListEdito
     setObjectName("EfficiencyForm");
     setWindowTitle(QStringLiteral("Efficiency Calibration"));
     ApplyWindowStyle(this);
-    setFixedSize(792, 520);
+    resize(792, 520);
     createControls();
 }
 
@@ -45,7 +46,7 @@ void TEfficiencyForm::createControls() {
     CurvePaintBox->setGeometry(8, 8, 600, 320);
     CurvePaintBox->setCursor(Qt::CrossCursor);
     CurvePaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawEfficiencyCurve(Cal, p, r);
+        DrawEfficiencyCurve(Cal, p, r, true);
     };
 
     CalPointStringGrid = new QTableWidget(1, CalGridColumns, this);
@@ -82,6 +83,22 @@ void TEfficiencyForm::createControls() {
 
     // textEdited: only what the user types. The texts the calibrator writes
     // have already gone through its change handling.
+    // A larger window gives its extra width to the curve and the point grid
+    // and its extra height to both; the column of edits and buttons keeps
+    // to the right edge.
+    auto* growth = new TGrowth(this, QSize(792, 520));
+    growth->Add(CurvePaintBox, {.GrowX = 1, .GrowY = 0.6});
+    growth->Add(CalPointStringGrid, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4});
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->x() < 612) {
+            continue; // placed above
+        }
+        const double moveY = control == OKButton                                  ? 1.0
+                             : control == AddButton || control == CalibrateButton ? 0.6
+                                                                                  : 0.0;
+        growth->Add(control, {.MoveX = 1, .MoveY = moveY});
+    }
+
     connect(A1Edit, &QLineEdit::textEdited, this, &TEfficiencyForm::A1EditChange);
     connect(B1Edit, &QLineEdit::textEdited, this, &TEfficiencyForm::B1EditChange);
     connect(EcutEdit, &QLineEdit::textEdited, this, &TEfficiencyForm::EcutEditChange);

@@ -453,4 +453,57 @@ Vor dem Beenden speichern?</translation>
         <translation>Zu öffnende Probendateien (.vtb), zu importierende Spektrumdateien.</translation>
     </message>
 </context>
+<context>
+    <name>Plots</name>
+    <message>
+        <source>keV</source>
+        <translation>keV</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>counts</source>
+        <translation>Impulse</translation>
+    </message>
+    <message>
+        <source>efficiency, cps/(Bq/kg)</source>
+        <translation>Effizienz, cps/(Bq/kg)</translation>
+    </message>
+    <message>
+        <source>energy, keV (circles)</source>
+        <translation>Energie, keV (Kreise)</translation>
+    </message>
+    <message>
+        <source>FWHM, % (squares)</source>
+        <translation>FWHM, % (Quadrate)</translation>
+    </message>
+</context>
+<context>
+    <name>TPaekAnalyserForm</name>
+    <message>
+        <source>Drag across a range to zoom to it, turn the wheel to zoom about the mouse;&#xa;double-click or Home shows the whole spectrum.</source>
+        <translation>Über einen Bereich ziehen vergrößert ihn, das Mausrad vergrößert um den Mauszeiger;&#xa;Doppelklick oder Pos1 zeigt das ganze Spektrum.</translation>
+    </message>
+    <message>
+        <source>Grey bars: counts of the region of interest&#xa;Red: smoothed counts&#xa;Blue: second derivative (own scale) and its zero line&#xa;Green: expected peak position (thick) and 1.25 peak widths either side</source>
+        <translation>Graue Balken: Impulse des Auswertebereichs&#xa;Rot: geglättete Impulse&#xa;Blau: zweite Ableitung (eigene Skala) und ihre Nulllinie&#xa;Grün: erwartete Peaklage (dick) und 1,25 Peakbreiten zu beiden Seiten</translation>
+    </message>
+    <message>
+        <source>Black: spectrum&#xa;Grey: background windows&#xa;Red: fitted peak&#xa;Green: fitted peak on the baseline&#xa;Dark red: baseline</source>
+        <translation>Schwarz: Spektrum&#xa;Grau: Untergrundfenster&#xa;Rot: angepasster Peak&#xa;Grün: angepasster Peak auf der Basislinie&#xa;Dunkelrot: Basislinie</translation>
+    </message>
+    <message>
+        <source>Black: spectrum&#xa;Red and blue: the two fitted peaks&#xa;Green: both peaks on the baseline&#xa;Dark red: baseline</source>
+        <translation>Schwarz: Spektrum&#xa;Rot und Blau: die beiden angepassten Peaks&#xa;Grün: beide Peaks auf der Basislinie&#xa;Dunkelrot: Basislinie</translation>
+    </message>
+</context>
+<context>
+    <name>TDoubletSolverForm</name>
+    <message>
+        <source>Black: spectrum&#xa;Red and blue: the two fitted peaks&#xa;Green: both peaks on the baseline&#xa;Dark red: baseline&#xa;Thick line: the peak of the selected entry</source>
+        <translation>Schwarz: Spektrum&#xa;Rot und Blau: die beiden angepassten Peaks&#xa;Grün: beide Peaks auf der Basislinie&#xa;Dunkelrot: Basislinie&#xa;Dicke Linie: der Peak des gewählten Eintrags</translation>
+    </message>
+</context>
 </TS>

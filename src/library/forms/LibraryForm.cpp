@@ -2,6 +2,7 @@
 
 #include "core/FileDialogs.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/WindowStyle.h"
 
 #include "library/PeakListFile.h"
@@ -17,7 +18,7 @@ TLibraryForm::TLibraryForm(TPrompt& prompt, char decimalSeparator, QWidget* pare
     setObjectName("LibraryForm");
     setWindowTitle("LibraryForm");
     ApplyWindowStyle(this);
-    setFixedSize(425, 360);
+    resize(425, 360);
     createControls();
 }
 
@@ -31,6 +32,19 @@ void TLibraryForm::createControls() {
     OpenButton = MakeButton(this, "OpenButton", "Open List", QRect(240, 281, 85, 30));
     SaveButton = MakeButton(this, "SaveButton", "Save List", QRect(332, 281, 85, 30));
     ApplyButton = MakeButton(this, "ApplyButton", "Use Peak List", QRect(240, 319, 177, 33));
+
+    // A larger window gives each list half of its extra width and all of
+    // its extra height; the buttons keep their places beside and under them.
+    auto* growth = new TGrowth(this, QSize(425, 360));
+    growth->Add(LibListBox, {.GrowX = 0.5, .GrowY = 1});
+    growth->Add(PeakListBox, {.MoveX = 0.5, .GrowX = 0.5, .GrowY = 1});
+    for (QWidget* button : {AddPeakButton, RemovePeakButton, ClearAllButton}) {
+        growth->Add(button, {.MoveX = 0.5});
+    }
+    growth->Add(OpenLibButton, {.MoveY = 1, .GrowX = 0.5});
+    growth->Add(OpenButton, {.MoveX = 0.5, .MoveY = 1, .GrowX = 0.25});
+    growth->Add(SaveButton, {.MoveX = 0.75, .MoveY = 1, .GrowX = 0.25});
+    growth->Add(ApplyButton, {.MoveX = 0.5, .MoveY = 1, .GrowX = 0.5});
 
     connect(OpenLibButton, &QPushButton::clicked, this, &TLibraryForm::OpenLibButtonClick);
     connect(AddPeakButton, &QPushButton::clicked, this, &TLibraryForm::AddPeakButtonClick);

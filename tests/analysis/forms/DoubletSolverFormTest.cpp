@@ -1,4 +1,5 @@
 #include "analysis/forms/DoubletSolverForm.h"
+#include "GrowthChecks.h"
 #include "ModalScript.h"
 
 #include "SampleFixtures.h"
@@ -86,6 +87,12 @@ private slots:
         QCOMPARE(form.findChild<QLabel*>("Label2")->text(), QString("Results of solved peaks"));
         QCOMPARE(form.findChild<QLabel*>("Label3")->text(), QString("Graphic of doublet area"));
         QCOMPARE(form.findChild<QLabel*>("Label3")->pos(), QPoint(432, 13));
+        // A larger window: the plot takes the extra room, OK keeps its corner.
+        QVERIFY(CheckGrowth(form, QSize(300, 200), [&] {
+            return form.findChild<QWidget*>("DoubletPaintBox")->size() == QSize(877, 549) &&
+                   ok->geometry() == QRect(1135, 590, 176, 36) &&
+                   cancel->geometry() == QRect(5, 590, 176, 36);
+        }));
     }
 };
 

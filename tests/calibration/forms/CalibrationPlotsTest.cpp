@@ -3,6 +3,7 @@
 // (damaged files, empty spectra, wild fits) draw without dividing by zero or
 // reading outside an array.
 #include "plots/CalibrationPlots.h"
+#include "plots/PlotAxes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -130,6 +131,26 @@ private slots:
         }
         QVERIFY(red);
         QVERIFY(DrawnPixels(v.Regression) > 300); // both curves
+
+        // With axes the same point stands on the channel axis' strip: the
+        // energy scale spans the rows above it, and the axis' tick of
+        // channel 500 lies at x = 302 * 500 / 1024.
+        QImage axes(302, 345, QImage::Format_RGB32);
+        int strip = 0;
+        {
+            QPainter p(&axes);
+            strip = BottomAxisHeight(p.fontMetrics());
+            DrawRegression(tool, 1, p, axes.rect(), true);
+        }
+        const int h = 345 - strip;
+        const int yAxes = h - qRound(h * 500 / 750.0);
+        red = false;
+        for (int dx = -3; dx <= 3; ++dx) {
+            red = red || axes.pixelColor(x + dx, yAxes - 3) == QColor(Qt::red);
+        }
+        QVERIFY(red);
+        QCOMPARE(axes.pixelColor(qRound(302 * 500 / 1024.0), h - 1), QColor(Qt::black));
+        QCOMPARE(axes.pixelColor(150, h), QColor(Qt::black));
     }
 
     void hostileStates_data() {

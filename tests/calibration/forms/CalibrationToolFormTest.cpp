@@ -1,4 +1,5 @@
 #include "calibration/forms/CalibrationToolForm.h"
+#include "GrowthChecks.h"
 #include "ModalScript.h"
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
@@ -265,7 +266,15 @@ private slots:
         ScriptedPrompt prompt;
         TCalibrationToolForm form(prompt, '.');
         QCOMPARE(form.size(), QSize(1043, 597));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.minimumSize(), QSize(1043, 597));
+        // A larger window: the views, the lists and the memo take the room.
+        QVERIFY(CheckGrowth(form, QSize(300, 200), [&] {
+            return Control<QWidget>(form, "RegressionPaintBox")->geometry() ==
+                       QRect(880, 344, 452, 445) &&
+                   Control<QWidget>(form, "SpectrumPaintBox")->geometry() ==
+                       QRect(8, 66, 1024, 266) &&
+                   Control<QWidget>(form, "ApplyButton")->pos() == QPoint(1282, 8);
+        }));
         QCOMPARE(form.windowTitle(), QString("dCALIBRATION"));
         QCOMPARE(form.palette().color(QPalette::Window), QColor(255, 255, 102));
         QCOMPARE(form.font().family(), QString("Tahoma"));

@@ -3,12 +3,14 @@
 // drawn on an image, and "Calibration" -> "Efficiency" -> "Calibrate" from
 // the main window.
 #include "calibration/forms/EfficiencyForm.h"
+#include "GrowthChecks.h"
 #include "ModalScript.h"
 #include "PackedField.h"
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
 #include "SessionFixtures.h"
 #include "plots/EfficiencyPlots.h"
+#include "plots/PlotAxes.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/ProgramStart.h"
 #include "widgets/PaintBox.h"
@@ -314,6 +316,18 @@ private slots:
     }
 
     // The window as a user sees it, after CALIBRATE, saved for a look.
+    // A larger window gives the curve and the grid its room; the edits and
+    // buttons keep to the right edge.
+    void windowGrows() {
+        TFormFixture f;
+        QVERIFY(CheckGrowth(f.Form, QSize(400, 300), [&] {
+            return f.Child<TPaintBox>("CurvePaintBox")->geometry() == QRect(8, 8, 1000, 500) &&
+                   f.Child<QTableWidget>("CalPointStringGrid")->geometry() ==
+                       QRect(8, 516, 1000, 296) &&
+                   f.Child<QPushButton>("OKButton")->geometry() == QRect(1020, 780, 164, 32);
+        }));
+    }
+
     void rendersTheCurve() {
         TFormFixture f;
         TSampleFile s = ReferenceSample();
@@ -324,6 +338,43 @@ private slots:
             QVERIFY(image.save(QStringLiteral(ZK_TEST_OUTPUT_DIR "/EfficiencyForm.png")));
             QCOMPARE(image.size(), f.Form.size() * image.devicePixelRatio());
         });
+    }
+
+    // With axes the filled curve stands on the energy axis: the strip under
+    // it holds the axis line and labels only, and the energy scale across
+    // the width stays 10 keV a pixel.
+    void curveWithAxesStandsOnTheEnergyAxis() {
+        TEfficiencyCalibrator c(Sep);
+        TSampleFile s = ReferenceSample();
+        c.OpenWithAnswers(s, {std::nullopt, std::nullopt, QString("500")});
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        int strip = 0;
+        {
+            QPainter p(&image);
+            strip = BottomAxisHeight(p.fontMetrics());
+            DrawEfficiencyCurve(c, p, image.rect(), true);
+        }
+        const int base = 200 - strip;
+        QCOMPARE(image.pixelColor(60, base - 1), QColor(Qt::black)); // the fill at 600 keV
+        QCOMPARE(image.pixelColor(290, base), QColor(Qt::black));    // the axis line
+        int white = 0;
+        for (int x = 2; x < 298; ++x) {
+            white += image.pixelColor(x, base + 1) == QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY(white > 250);
+        // Ticks 1000 keV apart: the label "1000" under x = 100, none under 1500 keV.
+        const auto dark = [&](int x1, int x2) {
+            int n = 0;
+            for (int y = base + 1; y < 199; ++y) {
+                for (int x = x1; x < x2; ++x) {
+                    n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        QVERIFY(dark(85, 115) > 5);
+        QCOMPARE(dark(135, 165), 0);
     }
 
     // The curve on an image: the filled area, a red cross where the point

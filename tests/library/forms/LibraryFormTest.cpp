@@ -1,4 +1,5 @@
 #include "library/forms/LibraryForm.h"
+#include "GrowthChecks.h"
 #include "ModalScript.h"
 #include "library/PeakListFile.h"
 
@@ -231,6 +232,12 @@ private slots:
         QCOMPARE(Button(form, "RemovePeakButton")->text(), QString("X"));
         QCOMPARE(Button(form, "ClearAllButton")->text(), QString("[X]"));
         QCOMPARE(form.palette().color(QPalette::Window), QColor(255, 255, 102));
+        // A larger window gives each list half of the extra width.
+        QVERIFY(CheckGrowth(form, QSize(200, 100), [&] {
+            return form.findChild<QWidget*>("LibListBox")->geometry() == QRect(8, 8, 277, 365) &&
+                   form.findChild<QWidget*>("PeakListBox")->geometry() == QRect(340, 8, 277, 365) &&
+                   Button(form, "ApplyButton")->geometry() == QRect(340, 419, 277, 33);
+        }));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <cmath>
@@ -290,6 +291,139 @@ private slots:
         form.RunCommand([&calls] { ++calls; });
         QCOMPARE(calls, 3);
         QCOMPARE(prompt.Messages, QStringList(2, "Matrix is singular"));
+    }
+
+    // At the reference size every control has its reference geometry; a
+    // larger window gives its extra width to the plots, the report, the
+    // origins and the comment and its extra height to the plots, the peak
+    // list and the report, and returning to the reference size restores it.
+    void windowGrowsAndReturnsToTheReferenceLayout() {
+        ScriptedPrompt prompt;
+        TPaekAnalyserForm form(prompt);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<QPair<QWidget*, QRect>> reference = {
+            {form.ComPortComboBox, QRect(8, 5, 65, 21)},
+            {form.SampleInfoEdit, QRect(79, 5, 466, 21)},
+            {form.CursorInfoEdit, QRect(551, 5, 153, 21)},
+            {form.BackgroundSubtractionCheckBox, QRect(722, 5, 137, 17)},
+            {form.LogViewCheckBox, QRect(865, 1, 65, 25)},
+            {form.DetailedResultsCheckBox, QRect(936, 5, 97, 17)},
+            {form.SpectrumPaintBox, QRect(8, 32, 1028, 241)},
+            {form.BackgroundPaintBox, QRect(8, 279, 1028, 74)},
+            {form.RoiPaintBox, QRect(8, 359, 331, 250)},
+            {form.PeakSelectionListBox, QRect(345, 359, 153, 186)},
+            {form.ResultRichEdit, QRect(504, 359, 532, 186)},
+            {form.OriginsListBox, QRect(345, 551, 691, 58)},
+            {form.CommentEdit, QRect(8, 615, 1028, 21)},
+        };
+        const auto expectReference = [&] {
+            for (const auto& [control, geometry] : reference) {
+                QCOMPARE(control->geometry(), geometry);
+            }
+        };
+        expectReference();
+        // Every caption fits its box at the reference size.
+        for (QCheckBox* box : {form.BackgroundSubtractionCheckBox, form.LogViewCheckBox,
+                               form.DetailedResultsCheckBox}) {
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+        }
+        const QSize start = form.size();
+
+        form.resize(start + QSize(554, 341));
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(1600, 984));
+        QCOMPARE(form.LogViewCheckBox->geometry(), QRect(865, 1, 65, 25));
+        QCOMPARE(form.SampleInfoEdit->geometry(), QRect(79, 5, 466, 21));
+        const QRect spectrum = form.SpectrumPaintBox->geometry();
+        const QRect background = form.BackgroundPaintBox->geometry();
+        const QRect roi = form.RoiPaintBox->geometry();
+        const QRect list = form.PeakSelectionListBox->geometry();
+        const QRect report = form.ResultRichEdit->geometry();
+        const QRect origins = form.OriginsListBox->geometry();
+        const QRect comment = form.CommentEdit->geometry();
+        QCOMPARE(spectrum.width(), 1028 + 554);
+        QVERIFY(spectrum.height() > 241 + 100);
+        QCOMPARE(background.top() - spectrum.bottom(), 279 - 272);
+        QVERIFY(background.height() > 74);
+        QCOMPARE(roi.top() - background.bottom(), 359 - 352);
+        QVERIFY(roi.height() > 250 + 100);
+        QCOMPARE(list.size(), QSize(153, 186 + roi.height() - 250));
+        QCOMPARE(report.right(), spectrum.right());
+        QCOMPARE(report.height(), list.height());
+        QCOMPARE(origins.bottom(), roi.bottom());
+        QCOMPARE(origins.size(), QSize(691 + 554, 58));
+        QCOMPARE(comment.top(), 615 + 341);
+        QCOMPARE(comment.right(), spectrum.right());
+        form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/main-grown.png");
+
+        form.resize(start);
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(1046, 643));
+        expectReference();
+
+        // Down to 780 x 440 for a small screen: every control stays inside,
+        // none comes to overlap another, the check boxes keep their widths.
+        form.resize(form.minimumSize());
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(780, 440));
+        const QRect client(QPoint(0, 0), form.centralWidget()->size());
+        for (const auto& [control, geometry] : reference) {
+            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+            for (const auto& [other, otherGeometry] : reference) {
+                QVERIFY(control == other || !control->geometry().intersects(other->geometry()));
+            }
+            if (qobject_cast<QCheckBox*>(control)) {
+                QCOMPARE(control->size(), geometry.size());
+            }
+        }
+        QCOMPARE(form.SampleInfoEdit->width(), 466 - 266);
+        QVERIFY(form.BackgroundPaintBox->height() > 40);
+        form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/main-small.png");
+        form.resize(start);
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(1046, 643));
+        expectReference();
+    }
+
+    // Drag, wheel, double-click and Home zoom the spectrum; the cursor reads
+    // the zoomed channels, and a click next to a peak marker selects that peak.
+    void spectrumZoomsAndSelectsPeaksByTheirMarkers() {
+        const QString path = WriteSample("zoom.vtb", PeakSample(1024));
+        ScriptedPrompt prompt;
+        TPaekAnalyserForm form(prompt);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        prompt.FileNames = {path};
+        form.OpenClick();
+        TPaintBox* box = form.SpectrumPaintBox;
+        QVERIFY(form.RoiPaintBox->toolTip().contains("Grey bars"));
+
+        // K40 at 900 keV lies on channel 900.81, drawn on column 901.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(898, 100));
+        QCOMPARE(form.PeakSelectionListBox->currentRow(), 1);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(700, 100));
+        QCOMPARE(form.PeakSelectionListBox->currentRow(), 1);
+
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(400, 100));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(600, 100));
+        QCOMPARE(form.SpectrumView().First, 400);
+        QCOMPARE(form.SpectrumView().Last, 600);
+        // 201 channels in 1028 pixels: 5 pixels each.
+        QTest::mouseMove(box, QPoint(100, 100));
+        QVERIFY2(form.CursorInfoEdit->text().contains(", [420], "),
+                 qPrintable(form.CursorInfoEdit->text()));
+        // Cs137 at 500 keV (channel 500.25) now lies on column 501.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(502, 100));
+        QCOMPARE(form.PeakSelectionListBox->currentRow(), 0);
+        form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/main-zoomed.png");
+
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(300, 100));
+        QCOMPARE(form.SpectrumView().Last, -1);
+
+        // Two notches of the wheel about the middle show 0.64 of the channels.
+        QWheelEvent wheel(QPointF(514, 100), box->mapToGlobal(QPointF(514, 100)), QPoint(),
+                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(form.SpectrumView().Last - form.SpectrumView().First + 1, 655);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(form.SpectrumView().Last, -1);
     }
 };
 
