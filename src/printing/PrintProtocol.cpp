@@ -5,6 +5,7 @@
 #include "plots/Plots.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
@@ -159,7 +160,7 @@ void TileRect(const TPrintFrame& f, int count, int index, QRect& rect) {
 
 QString PeakCaption(const TPeakEntry& peak) {
     return PeakNameToText(peak) + QStringLiteral(" (") + QString::number(peak.Energy) +
-           QStringLiteral(" keV)");
+           QCoreApplication::translate("TPrintProtocol", " keV)");
 }
 
 void PrintDescription(QPainter& painter, bool label, const QString& text, const QRect& rect) {
@@ -194,11 +195,14 @@ void PrintDescription(QPainter& painter, bool label, const QString& text, const 
 }
 
 QString SampleLineText(const TSampleParameter& p, char decimalSeparator) {
-    return QStringLiteral("Zel Korda SN: ") + QString::number(p.SerialNumber) +
-           QStringLiteral(", Sample Weight: ") +
+    return QCoreApplication::translate("TPrintProtocol", "Zel Korda SN: ") +
+           QString::number(p.SerialNumber) +
+           QCoreApplication::translate("TPrintProtocol", ", Sample Weight: ") +
            QString::fromStdString(FormatGeneral(p.Weight, decimalSeparator, 4)) +
-           QStringLiteral(" kg") + QStringLiteral(", Sample Time: ") +
-           QString::number(p.SampleInterval) + QStringLiteral(" sec., ID: ") +
+           QCoreApplication::translate("TPrintProtocol", " kg") +
+           QCoreApplication::translate("TPrintProtocol", ", Sample Time: ") +
+           QString::number(p.SampleInterval) +
+           QCoreApplication::translate("TPrintProtocol", " sec., ID: ") +
            QString::number(p.SampleID);
 }
 
@@ -212,17 +216,18 @@ void PrintSampleLine(QPainter& painter, bool label, const TPrintFrame& frame,
 QString TileStatusText(int status, const TPeakResult& result) {
     switch (status) {
     case 1:
-        return QStringLiteral("ROI outside spectrum!");
+        return QCoreApplication::translate("TPrintProtocol", "ROI outside spectrum!");
     case 2:
-        return QStringLiteral("No maximum found!");
+        return QCoreApplication::translate("TPrintProtocol", "No maximum found!");
     case 3:
-        return QStringLiteral("No inflection point found!");
+        return QCoreApplication::translate("TPrintProtocol", "No inflection point found!");
     case 4:
-        return QStringLiteral("Wrong Sigma!");
+        return QCoreApplication::translate("TPrintProtocol", "Wrong Sigma!");
     case 5:
-        return QStringLiteral("Peak not significant!");
+        return QCoreApplication::translate("TPrintProtocol", "Peak not significant!");
     default:
-        return QString::number(Round(result.Area)) + QStringLiteral(" counts");
+        return QString::number(Round(result.Area)) +
+               QCoreApplication::translate("TPrintProtocol", " counts");
     }
 }
 
@@ -289,8 +294,8 @@ QString FooterText(const TPrintJob& job) {
     const QDateTime moment = job.Moment.value_or(QDateTime::currentDateTime());
     const QLocale locale;
     return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-           locale.toString(moment.time(), QLocale::LongFormat) + QStringLiteral(", File: ") +
-           job.ProtocolName;
+           locale.toString(moment.time(), QLocale::LongFormat) +
+           QCoreApplication::translate("TPrintProtocol", ", File: ") + job.ProtocolName;
 }
 
 void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const TPrintJob& job) {
@@ -401,9 +406,9 @@ QByteArray PrintToPdfBytes(const TPrintJob& job, bool label, int dpi, const QPag
 bool PrintToPdf(const QString& path, const TPrintJob& job, bool label, int dpi,
                 const QPageSize& pageSize, QString& error) {
     if (!IsTrue(job.SampleFile.Valid)) {
-        error = QStringLiteral("The sample is not valid.");
+        error = QCoreApplication::translate("TPrintProtocol", "The sample is not valid.");
         return false;
     }
     return WriteFileAtomically(path, PrintToPdfBytes(job, label, dpi, pageSize), error,
-                               QStringLiteral("PDF file"));
+                               QCoreApplication::translate("TPrintProtocol", "PDF file"));
 }

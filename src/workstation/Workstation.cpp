@@ -263,7 +263,8 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup() {
         post.PeakListOrigin.isEmpty()) {
         TCommandResult result;
         result.Status = CommandNotRun;
-        result.Messages << QStringLiteral("Currently no analysis setup clipped!");
+        result.Messages << QCoreApplication::translate("TWorkstation",
+                                                       "Currently no analysis setup clipped!");
         return result;
     }
     AnalysisState.MeasuredSample.Calibration = post.Calibration;

@@ -4,6 +4,7 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,7 +28,7 @@ TCommandResult DoneOrStatus(TComStatus status) {
         return StatusResult(status);
     }
     TCommandResult result;
-    result.Messages << QStringLiteral("Done!");
+    result.Messages << QCoreApplication::translate("TWorkstation", "Done!");
     return result;
 }
 
@@ -121,7 +122,8 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     AnalysisState.MeasuredSample.Valid = 1;
     InvalidateSolverResults();
     SetSampleOrigins(InstrumentOrigin(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber));
-    result.Caption = CurrentCaption = QStringLiteral("Sample read from instrument, not yet saved!");
+    result.Caption = CurrentCaption =
+        QCoreApplication::translate("TWorkstation", "Sample read from instrument, not yet saved!");
     result.Refresh = TRefresh::PeakSelection;
     return result;
 }
@@ -195,7 +197,8 @@ TCommandResult TWorkstation::ClearMemory(const QString& port) {
     if (status == ComStatus::Busy) {
         TCommandResult result;
         result.Status = status;
-        result.Messages << QStringLiteral("Can not clear memory during data download!");
+        result.Messages << QCoreApplication::translate(
+            "TWorkstation", "Can not clear memory during data download!");
         return result;
     }
     return DoneOrStatus(status);
@@ -249,8 +252,10 @@ namespace {
 TCommandResult TransferResult(TComStatus status) {
     TCommandResult result;
     result.Status = status;
-    result.Messages << (status == ComStatus::Ok ? QStringLiteral("Done!")
-                                                : QString::fromLatin1(CommunicationFailedMessage));
+    result.Messages << (status == ComStatus::Ok
+                            ? QCoreApplication::translate("TWorkstation", "Done!")
+                            : QCoreApplication::translate("TWorkstation",
+                                                          CommunicationFailedMessage));
     return result;
 }
 

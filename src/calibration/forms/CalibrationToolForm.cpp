@@ -169,20 +169,28 @@ void TCalibrationToolForm::createControls() {
 
     OpenSpectrumButton =
         MakeGlyphButton(this, "OpenSpectrumButton", OpenSpectrumGlyph(), QRect(8, 8, 50, 50));
+    OpenSpectrumButton->setToolTip(tr("Open a spectrum to calibrate"));
     OpenLibButton =
         MakeGlyphButton(this, "OpenLibButton", OpenLibraryGlyph(), QRect(64, 8, 50, 50));
+    OpenLibButton->setToolTip(tr("Open a nuclide library for the line list"));
     ClearCalPointsButton =
         MakeGlyphButton(this, "ClearCalPointsButton", ClearPointsGlyph(), QRect(120, 8, 50, 50));
+    ClearCalPointsButton->setToolTip(tr("Remove every calibration point"));
 
     MakeLabel(this, "Label4", tr("Spectrum view contol"), 464, 10);
     LinLogCheckBox = new QCheckBox(tr("lin/log"), this);
     LinLogCheckBox->setObjectName("LinLogCheckBox");
+    LinLogCheckBox->setToolTip(tr("Show the spectrum on a logarithmic count scale"));
     LinLogCheckBox->move(424, 27);
     LinLogCheckBox->adjustSize();
     RoiShiftLeftButton = MakeButton(this, "RoiShiftLeftButton", "<", QRect(491, 25, 25, 25));
+    RoiShiftLeftButton->setToolTip(tr("Move the region of interest one channel to the left"));
     RoiShiftRightButton = MakeButton(this, "RoiShiftRightButton", ">", QRect(522, 25, 25, 25));
+    RoiShiftRightButton->setToolTip(tr("Move the region of interest one channel to the right"));
     BiggerRoiButton = MakeButton(this, "BiggerRoiButton", "<>", QRect(553, 25, 25, 25));
+    BiggerRoiButton->setToolTip(tr("Widen the region of interest by one channel on each side"));
     SmallerRoiButton = MakeButton(this, "SmallerRoiButton", "><", QRect(584, 25, 25, 25));
+    SmallerRoiButton->setToolTip(tr("Narrow the region of interest by one channel on each side"));
 
     ApplyButton = MakeButton(this, "ApplyButton", tr("OK"), QRect(982, 8, 50, 50));
     QFont okFont(QStringLiteral("Tahoma"));
@@ -190,16 +198,23 @@ void TCalibrationToolForm::createControls() {
     okFont.setPixelSize(19);
     ApplyButton->setFont(okFont);
     ApplyButton->setEnabled(false);
+    ApplyButton->setToolTip(tr("Take the calibration and close the tool"));
 
     SpectrumPaintBox = MakePaintBox(this, "SpectrumPaintBox", QRect(8, 66, 1024, 166));
     SpectrumPaintBox->setCursor(Qt::ArrowCursor);
+    SpectrumPaintBox->setToolTip(
+        tr("Spectrum: left click sets the start of the region of interest, right click its end"));
     SpectrumPaintBox->installEventFilter(this);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
     };
     PeakPaintBox = MakePaintBox(this, "PeakPaintBox", QRect(8, 244, 350, 300));
+    PeakPaintBox->setToolTip(
+        tr("Region of interest: the counts and the Gaussian fitted to the peak"));
     PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) { DrawToolPeak(CalTool, p, r); };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
+    RegressionPaintBox->setToolTip(
+        tr("Calibration points and the fitted calibration curve; the selected point is marked"));
     RegressionPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRegression(CalTool, SelectedPoint(), p, r);
     };
