@@ -2,6 +2,121 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>TAnalysisRun</name>
+    <message>
+        <source>No valid background sample assigned</source>
+        <translation>Keine gültige Untergrundprobe zugeordnet</translation>
+    </message>
+    <message>
+        <source>Bq/kg - No maximum found!</source>
+        <translation>Bq/kg - kein Maximum gefunden!</translation>
+    </message>
+    <message>
+        <source>Bq/kg - No inflection point found!</source>
+        <translation>Bq/kg - kein Wendepunkt gefunden!</translation>
+    </message>
+    <message>
+        <source>Bq/kg - Wrong Sigma:</source>
+        <translation>Bq/kg - falsches Sigma:</translation>
+    </message>
+    <message>
+        <source>Bq/kg - Not significant:</source>
+        <translation>Bq/kg - nicht signifikant:</translation>
+    </message>
+    <message>
+        <source>ROI outside spectrum!</source>
+        <translation>Auswertebereich außerhalb des Spektrums!</translation>
+    </message>
+    <message>
+        <source>Zel-Korda SN: </source>
+        <translation>Zel-Korda SN: </translation>
+    </message>
+    <message>
+        <source>; Weight: </source>
+        <translation>; Masse: </translation>
+    </message>
+    <message>
+        <source> kg; Time: </source>
+        <translation> kg; Messzeit: </translation>
+    </message>
+    <message>
+        <source> s; Sample-ID: </source>
+        <translation> s; Proben-ID: </translation>
+    </message>
+    <message>
+        <source>Energy/Peak width calibration: </source>
+        <translation>Energie-/Peakbreitenkalibrierung: </translation>
+    </message>
+    <message>
+        <source>Efficiency calibration: </source>
+        <translation>Effizienzkalibrierung: </translation>
+    </message>
+    <message>
+        <source>Peak list: </source>
+        <translation>Peakliste: </translation>
+    </message>
+    <message>
+        <source>Background spectrum: </source>
+        <translation>Untergrundspektrum: </translation>
+    </message>
+    <message>
+        <source>(Trapezoid) Area: </source>
+        <translation>(Trapez) Nettofläche: </translation>
+    </message>
+    <message>
+        <source> cts;  Activity: </source>
+        <translation> Imp.;  Aktivität: </translation>
+    </message>
+    <message>
+        <source> Bq/kg;  Error: </source>
+        <translation> Bq/kg;  Unsicherheit: </translation>
+    </message>
+    <message>
+        <source>Activity: &lt; </source>
+        <translation>Aktivität: &lt; </translation>
+    </message>
+    <message>
+        <source> Bq/kg;  </source>
+        <translation> Bq/kg;  </translation>
+    </message>
+    <message>
+        <source>Activity: </source>
+        <translation>Aktivität: </translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Unsicherheit: </translation>
+    </message>
+    <message>
+        <source>(Doublet) Area: </source>
+        <translation>(Dublette) Nettofläche: </translation>
+    </message>
+    <message>
+        <source> cts;  </source>
+        <translation> Imp.;  </translation>
+    </message>
+    <message>
+        <source>;  Area: </source>
+        <translation>;  Nettofläche: </translation>
+    </message>
+    <message>
+        <source>Invalid ROI definition</source>
+        <translation>Ungültiger Auswertebereich</translation>
+    </message>
+    <message>
+        <source>Open or load sample</source>
+        <translation>Probe öffnen oder laden</translation>
+    </message>
+    <message>
+        <source>Background spectrum size does not fit with sample, subtraction not possible</source>
+        <translation>Größe des Untergrundspektrums passt nicht zur Probe, Abzug nicht möglich</translation>
+    </message>
+    <message>
+        <source>Energy calibration of sample and background does not fit!</source>
+        <translation>Energiekalibrierung von Probe und Untergrund passen nicht zusammen!</translation>
+    </message>
+</context>
+<context>
     <name>TCalibrationToolForm</name>
     <message>
         <source>dCALIBRATION</source>
@@ -202,6 +317,10 @@
         <source>Doublet Peaks could not identified</source>
         <translation>Dublettenpeaks nicht erkannt</translation>
     </message>
+    <message>
+        <source>No doublets identified</source>
+        <translation>Keine Dubletten erkannt</translation>
+    </message>
 </context>
 <context>
     <name>TDownloadStatusForm</name>
@@ -247,6 +366,66 @@
     <message>
         <source>APPLY</source>
         <translation>ÜBERNEHMEN</translation>
+    </message>
+    <message>
+        <source>Invalid sample interval!</source>
+        <translation>Ungültige Messzeit!</translation>
+    </message>
+    <message>
+        <source>Enter correct interval [sec.]</source>
+        <translation>Richtige Messzeit eingeben [s]</translation>
+    </message>
+    <message>
+        <source>Invalid sample weight!</source>
+        <translation>Ungültige Probenmasse!</translation>
+    </message>
+    <message>
+        <source>Enter correct weight [kg]</source>
+        <translation>Richtige Probenmasse eingeben [kg]</translation>
+    </message>
+    <message>
+        <source>Source activity</source>
+        <translation>Aktivität der Quelle</translation>
+    </message>
+    <message>
+        <source>Enter reference activity [Bq/kg]</source>
+        <translation>Bezugsaktivität eingeben [Bq/kg]</translation>
+    </message>
+    <message>
+        <source>Invalid input - interval set to 3600 sec.</source>
+        <translation>Ungültige Eingabe - Messzeit auf 3600 s gesetzt</translation>
+    </message>
+    <message>
+        <source>Invalid input - weight set to 1 kg</source>
+        <translation>Ungültige Eingabe - Probenmasse auf 1 kg gesetzt</translation>
+    </message>
+    <message>
+        <source>Invalid input - reference activity set to 1000 Bq/kg</source>
+        <translation>Ungültige Eingabe - Bezugsaktivität auf 1000 Bq/kg gesetzt</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid number</source>
+        <translation>„%1“ ist keine gültige Zahl</translation>
+    </message>
+    <message>
+        <source>Nuclide</source>
+        <translation>Nuklid</translation>
+    </message>
+    <message>
+        <source>Energy [keV]</source>
+        <translation>Energie [keV]</translation>
+    </message>
+    <message>
+        <source>Probability [%]</source>
+        <translation>Emissionswahrscheinlichkeit [%]</translation>
+    </message>
+    <message>
+        <source>Activity[Bq/kg]</source>
+        <translation>Aktivität [Bq/kg]</translation>
+    </message>
+    <message>
+        <source>Counts</source>
+        <translation>Impulse</translation>
     </message>
 </context>
 <context>
@@ -298,6 +477,10 @@
     <message>
         <source>Gamma peak list files (*.gpl)|*.gpl</source>
         <translation>Gamma-Peaklisten (*.gpl)|*.gpl</translation>
+    </message>
+    <message>
+        <source>Cannot open peak list file &quot;%1&quot;: %2</source>
+        <translation>Die Peakliste „%1“ lässt sich nicht öffnen: %2</translation>
     </message>
 </context>
 <context>
@@ -505,6 +688,14 @@
     <message>
         <source>Replace clipped analysis setup by actual setup?</source>
         <translation>Gemerkte Auswerteeinstellungen durch die aktuellen ersetzen?</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>File already exists, overwrite?</source>
+        <translation>Die Datei gibt es schon, überschreiben?</translation>
     </message>
 </context>
 <context>
@@ -823,6 +1014,18 @@
     <message>
         <source>Communication failed! Port selected? Cable connected?</source>
         <translation>Verbindung fehlgeschlagen! Schnittstelle gewählt? Kabel angeschlossen?</translation>
+    </message>
+    <message>
+        <source>Cannot write %1 &quot;%2&quot;: %3</source>
+        <translation>%1 „%2“ lässt sich nicht schreiben: %3</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>Could not open </source>
+        <translation>Nicht zu öffnen: </translation>
     </message>
 </context>
 </TS>

@@ -34,7 +34,7 @@ void TUncertaintiesForm::createControls() {
     ApplyWindowStyle(this);
 
     const auto addRow = [this](int row, const char* caption, const char* name) {
-        auto* label = new QLabel(caption, this);
+        auto* label = new QLabel(tr(caption), this);
         label->setGeometry(12, 8 + row * RowHeight, ClientWidth - 24, 16);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
@@ -42,11 +42,11 @@ void TUncertaintiesForm::createControls() {
         label->setBuddy(edit);
         return edit;
     };
-    uScaleEdit = addRow(0, tr("Rel. Standard Uncertainty Scale [%]"), "uScaleEdit");
+    uScaleEdit = addRow(0, QT_TR_NOOP("Rel. Standard Uncertainty Scale [%]"), "uScaleEdit");
     uEfficiencyEdit =
-        addRow(1, tr("Rel- Standard Uncertainty Efficiency Calibration [%]"), "uEfficiencyEdit");
-    uCurveEdit = addRow(2, tr("Maximum Efficiency Curve Deviation [%]"), "uCurveEdit");
-    uFactorEdit = addRow(3, tr("Uncertainty Extention Factor"), "uFactorEdit");
+        addRow(1, QT_TR_NOOP("Rel- Standard Uncertainty Efficiency Calibration [%]"), "uEfficiencyEdit");
+    uCurveEdit = addRow(2, QT_TR_NOOP("Maximum Efficiency Curve Deviation [%]"), "uCurveEdit");
+    uFactorEdit = addRow(3, QT_TR_NOOP("Uncertainty Extention Factor"), "uFactorEdit");
 
     SaveButton = new QPushButton(tr("Save Uncertainties"), this);
     SaveButton->setObjectName("SaveButton");
