@@ -4,6 +4,8 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {

@@ -8,6 +8,8 @@
 #include "core/PolynomialFit.h"
 #include "workstation/Workstation.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -43,8 +43,8 @@ void TUncertaintiesForm::createControls() {
         return edit;
     };
     uScaleEdit = addRow(0, QT_TR_NOOP("Rel. Standard Uncertainty Scale [%]"), "uScaleEdit");
-    uEfficiencyEdit =
-        addRow(1, QT_TR_NOOP("Rel- Standard Uncertainty Efficiency Calibration [%]"), "uEfficiencyEdit");
+    uEfficiencyEdit = addRow(1, QT_TR_NOOP("Rel- Standard Uncertainty Efficiency Calibration [%]"),
+                             "uEfficiencyEdit");
     uCurveEdit = addRow(2, QT_TR_NOOP("Maximum Efficiency Curve Deviation [%]"), "uCurveEdit");
     uFactorEdit = addRow(3, QT_TR_NOOP("Uncertainty Extention Factor"), "uFactorEdit");
 

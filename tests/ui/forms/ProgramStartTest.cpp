@@ -141,7 +141,8 @@ private slots:
             "X",  "[X]",     "A",         "B",      "Ecut", "m", "0",  "keV", "DetectionLimitEdit"};
         QStringList leftInEnglish;
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (shown[i] == english[i] && !sameInGerman.contains(shown[i])) {
+            if (shown[i] == english[i] && !sameInGerman.contains(shown[i]) &&
+                !shown[i].startsWith("Zel Korda Works")) { // the program name
                 leftInEnglish << shown[i];
             }
         }
