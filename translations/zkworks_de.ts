@@ -491,7 +491,7 @@
     </message>
     <message>
         <source>Connect</source>
-        <translation>Verbinden</translation>
+        <translation>Gerät</translation>
     </message>
     <message>
         <source>Serial port of the spectrometer; open the list to search the ports</source>
@@ -515,7 +515,7 @@
     </message>
     <message>
         <source>Log. View</source>
-        <translation>Log. Ansicht</translation>
+        <translation>Log. Ans.</translation>
     </message>
     <message>
         <source>Show the spectra on a logarithmic count scale</source>
@@ -523,7 +523,7 @@
     </message>
     <message>
         <source>Detailed Results</source>
-        <translation>Ausführliche Ergebnisse</translation>
+        <translation>Ausführlich</translation>
     </message>
     <message>
         <source>Show every figure of the evaluation in the results, not only the activities</source>

@@ -13,8 +13,10 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -459,6 +461,15 @@ bool InstallTranslation(QCoreApplication& app, const QStringList& uiLanguages) {
     if (!translator->load(QString::fromLatin1(GermanCatalogue))) {
         delete translator;
         return false;
+    }
+    // Qt's own texts (the buttons of message boxes and file dialogs) in German
+    // too, where the Qt installation has them.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
+    } else {
+        delete qtTexts;
     }
     return QCoreApplication::installTranslator(translator);
 }
