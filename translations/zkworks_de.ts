@@ -760,6 +760,10 @@
         <source>PDF file</source>
         <translation>PDF-Datei</translation>
     </message>
+    <message>
+        <source>SAMPLE DESCRIPTION</source>
+        <translation>PROBENBESCHREIBUNG</translation>
+    </message>
 </context>
 <context>
     <name>TPrinterForm</name>

@@ -176,7 +176,7 @@ void PrintDescription(QPainter& painter, bool label, const QString& text, const 
     if (!label) {
         SetFont(painter, fontHeight, true);
         WriteText(painter, x, rect.top() + lh - TextHeight(painter),
-                  QStringLiteral("SAMPLE DESCRIPTION"));
+                  QCoreApplication::translate("TPrintProtocol", "SAMPLE DESCRIPTION"));
         line = 1;
         lastLine = 4;
     }
