@@ -282,6 +282,14 @@
         <source>Calibration points and the fitted calibration curve; the selected point is marked</source>
         <translation>Kalibrierpunkte und angepasste Kalibrierkurve; der gewählte Punkt ist markiert</translation>
     </message>
+    <message>
+        <source>Calibration point %1: %2 &apos;%3&apos; is not a valid number</source>
+        <translation>Kalibrierpunkt %1: %2 „%3“ ist keine gültige Zahl</translation>
+    </message>
+    <message>
+        <source>Calibration point %1 lies at channel %2: its peak width in keV is undefined</source>
+        <translation>Kalibrierpunkt %1 liegt bei Kanal %2: seine Peakbreite in keV ist nicht bestimmt</translation>
+    </message>
 </context>
 <context>
     <name>TDoubletSolverForm</name>

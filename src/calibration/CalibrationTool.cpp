@@ -61,9 +61,11 @@ double CellValue(const QString& cell, char separator, int row, const QString& co
         // A cell from a file may be long; the message shows its beginning.
         constexpr int Shown = 40;
         const QString shown = cell.size() > Shown ? cell.left(Shown) + QStringLiteral("...") : cell;
-        throw EConversionError(QStringLiteral("Calibration point %1: %2 '%3' is not a valid number")
-                                   .arg(row)
-                                   .arg(column, shown));
+        throw EConversionError(
+            QCoreApplication::translate("TCalibrationToolForm",
+                                        "Calibration point %1: %2 '%3' is not a valid number")
+                .arg(row)
+                .arg(column, shown));
     }
     return value;
 }
@@ -383,11 +385,12 @@ void TCalibrationTool::RecomputeRegressions() {
         // The peak width in keV is relative to the position: a point at or
         // below channel 0 has none.
         if (!(ch[i] > 0)) {
-            throw EMathError(
-                QStringLiteral("Calibration point %1 lies at channel %2: its peak width in keV "
-                               "is undefined")
-                    .arg(i + 1)
-                    .arg(p.Position));
+            throw EMathError(QCoreApplication::translate(
+                                 "TCalibrationToolForm",
+                                 "Calibration point %1 lies at channel %2: its peak width in keV "
+                                 "is undefined")
+                                 .arg(i + 1)
+                                 .arg(p.Position));
         }
         v[i] =
             Spectrum.AdcResolution < 1 ? 0 : Spectrum.RefVoltage * ch[i] / Spectrum.AdcResolution;
