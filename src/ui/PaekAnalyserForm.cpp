@@ -232,7 +232,9 @@ QAction* TPaekAnalyserForm::MenuAction(const QStringList& path) const {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* a : actions) {
-            if (a->objectName() == caption || (a->menu() && a->menu()->objectName() == caption)) {
+            // Found by the English caption whatever the language shown.
+            if (a->objectName() == caption || a->text() == caption ||
+                (a->menu() && a->menu()->objectName() == caption)) {
                 found = a;
                 break;
             }
