@@ -3,6 +3,8 @@
 #include "analysis/BackgroundSubtraction.h"
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString Fixed(double v, int p, int d, char sep) {
@@ -52,7 +54,8 @@ TPlot BackgroundBox(const TSampleFile& background, int selected, bool logView) {
     if (IsTrue(background.Valid)) {
         return SpectrumPlot(TPlotSource::Background, selected, logView);
     }
-    return MessagePlot("No valid background sample assigned");
+    return MessagePlot(
+        QCoreApplication::translate("TAnalysisRun", "No valid background sample assigned"));
 }
 
 QString RoiDiagnostic(const QString& head, const TRoiEvaluation& e, double activity, char sep) {
@@ -62,29 +65,39 @@ QString RoiDiagnostic(const QString& head, const TRoiEvaluation& e, double activ
                               " R: " + Fixed(e.SigmaFound / e.ExpectedWidth, 4, 2, sep);
     switch (e.Code) {
     case 2:
-        return head + "< " + a1 + "Bq/kg - No maximum found!";
+        return head + "< " + a1 +
+               QCoreApplication::translate("TAnalysisRun", "Bq/kg - No maximum found!");
     case 3:
-        return head + "< " + a1 + "Bq/kg - No inflection point found!";
+        return head + "< " + a1 +
+               QCoreApplication::translate("TAnalysisRun", "Bq/kg - No inflection point found!");
     case 4:
-        return head + "< " + a1 + "Bq/kg - Wrong Sigma:" + ratioPart;
+        return head + "< " + a1 +
+               QCoreApplication::translate("TAnalysisRun", "Bq/kg - Wrong Sigma:") + ratioPart;
     case 5:
-        return head + "< " + a1 + "Bq/kg - Not significant:" + ratioPart;
+        return head + "< " + a1 +
+               QCoreApplication::translate("TAnalysisRun", "Bq/kg - Not significant:") + ratioPart;
     default: // 1 and 100
-        return head + "ROI outside spectrum!";
+        return head + QCoreApplication::translate("TAnalysisRun", "ROI outside spectrum!");
     }
 }
 
 } // namespace
 
 QString SampleDescription(const TSampleParameter& p, char sep) {
-    return "Zel-Korda SN: " + Int(p.SerialNumber) + "; Weight: " + Fixed(p.Weight, 3, 2, sep) +
-           " kg; Time: " + Int(p.SampleInterval) + " s; Sample-ID: " + Int(p.SampleID);
+    return QCoreApplication::translate("TAnalysisRun", "Zel-Korda SN: ") + Int(p.SerialNumber) +
+           QCoreApplication::translate("TAnalysisRun", "; Weight: ") + Fixed(p.Weight, 3, 2, sep) +
+           QCoreApplication::translate("TAnalysisRun", " kg; Time: ") + Int(p.SampleInterval) +
+           QCoreApplication::translate("TAnalysisRun", " s; Sample-ID: ") + Int(p.SampleID);
 }
 
 QStringList ShowOrigins(const TAnalysisState& state) {
-    return {"Energy/Peak width calibration: " + state.EWCalOrigin,
-            "Efficiency calibration: " + state.EfficiencyOrigin,
-            "Peak list: " + state.PeakListOrigin, "Background spectrum: " + state.BackgroundOrigin};
+    return {QCoreApplication::translate("TAnalysisRun", "Energy/Peak width calibration: ") +
+                state.EWCalOrigin,
+            QCoreApplication::translate("TAnalysisRun", "Efficiency calibration: ") +
+                state.EfficiencyOrigin,
+            QCoreApplication::translate("TAnalysisRun", "Peak list: ") + state.PeakListOrigin,
+            QCoreApplication::translate("TAnalysisRun", "Background spectrum: ") +
+                state.BackgroundOrigin};
 }
 
 TResultSource PeakResultSource(const TTrapezoidResultList& trapezoids,
@@ -124,9 +137,11 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
             report.Colour = ResultColour(peak, trapezoid.Activity);
             const QString u =
                 UncertaintyText(uncertainties, trapezoid.Error, sep, report.TotalUncertainty);
-            line = head + "(Trapezoid) Area: " + Int(Round(trapezoid.Area)) +
-                   " cts;  Activity: " + Fixed(trapezoid.Activity, 18, 1, sep) +
-                   " Bq/kg;  Error: " + u;
+            line = head + QCoreApplication::translate("TAnalysisRun", "(Trapezoid) Area: ") +
+                   Int(Round(trapezoid.Area)) +
+                   QCoreApplication::translate("TAnalysisRun", " cts;  Activity: ") +
+                   Fixed(trapezoid.Activity, 18, 1, sep) +
+                   QCoreApplication::translate("TAnalysisRun", " Bq/kg;  Error: ") + u;
             if (i == sel) {
                 run.RoiPlot.Kind = TPlotKind::Trapezoid;
                 run.RoiPlot.Trapezoid = trapezoid;
@@ -138,14 +153,21 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
             QString uncertaintyText;
             if (doublet.Error == -1) {
                 report.Colour = TReportColour::Blue;
-                activityText = "Activity: < " + Fixed(doublet.Activity, 18, 1, sep) + " Bq/kg;  ";
+                activityText = QCoreApplication::translate("TAnalysisRun", "Activity: < ") +
+                               Fixed(doublet.Activity, 18, 1, sep) +
+                               QCoreApplication::translate("TAnalysisRun", " Bq/kg;  ");
             } else {
                 report.Colour = ResultColour(peak, doublet.Activity);
-                activityText = "Activity: " + Fixed(doublet.Activity, 18, 1, sep) + " Bq/kg;  ";
-                uncertaintyText = "Error: " + UncertaintyText(uncertainties, doublet.Error, sep,
-                                                              report.TotalUncertainty);
+                activityText = QCoreApplication::translate("TAnalysisRun", "Activity: ") +
+                               Fixed(doublet.Activity, 18, 1, sep) +
+                               QCoreApplication::translate("TAnalysisRun", " Bq/kg;  ");
+                uncertaintyText =
+                    QCoreApplication::translate("TAnalysisRun", "Error: ") +
+                    UncertaintyText(uncertainties, doublet.Error, sep, report.TotalUncertainty);
             }
-            line = head + "(Doublet) Area: " + Int(Round(doublet.Area)) + " cts;  " + activityText +
+            line = head + QCoreApplication::translate("TAnalysisRun", "(Doublet) Area: ") +
+                   Int(Round(doublet.Area)) +
+                   QCoreApplication::translate("TAnalysisRun", " cts;  ") + activityText +
                    uncertaintyText;
             if (i == sel) {
                 run.RoiPlot.Kind = TPlotKind::Doublet;
@@ -162,8 +184,11 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
                 const QString u =
                     UncertaintyText(uncertainties, r.Error, sep, report.TotalUncertainty);
                 line = head + "R: " + Fixed(e.SigmaFound / e.ExpectedWidth, 4, 2, sep) +
-                       ";  Area: " + Int(Round(r.Area)) +
-                       " cts;  Activity: " + Fixed(r.Activity, 18, 1, sep) + " Bq/kg;  Error: " + u;
+                       QCoreApplication::translate("TAnalysisRun", ";  Area: ") +
+                       Int(Round(r.Area)) +
+                       QCoreApplication::translate("TAnalysisRun", " cts;  Activity: ") +
+                       Fixed(r.Activity, 18, 1, sep) +
+                       QCoreApplication::translate("TAnalysisRun", " Bq/kg;  Error: ") + u;
             } else {
                 report.Colour = TReportColour::Black;
                 hasLine = options.DetailedResults;
@@ -172,7 +197,8 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
             if (i == sel) {
                 // Without an extracted ROI there is nothing to draw but the message.
                 if (e.Code == 1 || !e.HasRoi) {
-                    run.RoiPlot = MessagePlot("Invalid ROI definition");
+                    run.RoiPlot = MessagePlot(
+                        QCoreApplication::translate("TAnalysisRun", "Invalid ROI definition"));
                 } else {
                     run.RoiPlot.Kind = TPlotKind::Roi;
                     run.RoiPlot.Roi = e;
@@ -200,7 +226,8 @@ TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& option
     if (!IsTrue(state.MeasuredSample.Valid)) {
         run.Background = state.BackgroundSample;
         run.RoiPlot = MessagePlot("");
-        run.SpectrumPlot = MessagePlot("Open or load sample");
+        run.SpectrumPlot =
+            MessagePlot(QCoreApplication::translate("TAnalysisRun", "Open or load sample"));
         run.BackgroundPlot = BackgroundBox(state.BackgroundSample, 0, options.LogView);
         run.Origins = ShowOrigins(state);
         return run;
@@ -227,12 +254,15 @@ QString BackgroundCompatibilityMessage(const TSampleFile& m, const TSampleFile& 
     if (m.Sample.Spectrum.Size != b.Sample.Spectrum.Size ||
         m.Sample.Spectrum.Offset != b.Sample.Spectrum.Offset ||
         m.Sample.Parameter.SampleInterval == 0 || b.Sample.Parameter.SampleInterval == 0) {
-        return "Background spectrum size does not fit with sample, subtraction not possible";
+        return QCoreApplication::translate(
+            "TAnalysisRun",
+            "Background spectrum size does not fit with sample, subtraction not possible");
     }
     const TEnergyCalibration& x = m.Calibration.ECal;
     const TEnergyCalibration& y = b.Calibration.ECal;
     if (x.C0 != y.C0 || x.C1 != y.C1 || x.C2 != y.C2 || x.C3 != y.C3) {
-        return "Energy calibration of sample and background does not fit!";
+        return QCoreApplication::translate(
+            "TAnalysisRun", "Energy calibration of sample and background does not fit!");
     }
     return {};
 }

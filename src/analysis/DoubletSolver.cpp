@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr double Coverage = 1.96;
@@ -318,7 +320,8 @@ TDoubletSolverResult RunDoubletSolver(const TSampleFile& sample) {
 
     results.Valid = pairs.Size > 0;
     if (pairs.Size == 0) {
-        solved.Messages << QStringLiteral("No doublets identified");
+        solved.Messages << QCoreApplication::translate("TDoubletSolverForm",
+                                                       "No doublets identified");
     }
     return solved;
 }

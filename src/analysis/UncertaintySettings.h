@@ -40,9 +40,10 @@ struct TUncertaintySettings {
 
 inline constexpr char UncertaintyFileName[] = "UncertaintySettings.usf";
 
-inline constexpr char NoUncertaintySettingsMessage[] =
+inline constexpr char NoUncertaintySettingsMessage[] = QT_TRANSLATE_NOOP(
+    "TUncertaintiesForm",
     "No valid uncertainty settings found! Use menu option \"Calibration -> Define "
-    "uncertainties\" for correct definition.";
+    "uncertainties\" for correct definition.");
 
 enum class TUncertaintyLoadStatus {
     Loaded,   // settings valid

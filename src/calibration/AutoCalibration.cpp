@@ -16,10 +16,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("TAutoCalibrationForm", text);
-}
-
 QString Number(double value, int decimals, char separator) {
     return QString::fromStdString(FormatFixed(value, 15, decimals, separator));
 }
@@ -455,13 +451,16 @@ double MeasuredWidth(const TSpectrum& spectrum, double channel, double width,
 QString RoiReason(std::uint8_t status) {
     switch (status) {
     case RoiOutside:
-        return Tr("its ROI does not fit in the spectrum");
+        return QCoreApplication::translate("TAutoCalibrationForm",
+                                           "its ROI does not fit in the spectrum");
     case RoiNoMaximum:
-        return Tr("no maximum at its channel");
+        return QCoreApplication::translate("TAutoCalibrationForm", "no maximum at its channel");
     case RoiNoInflection:
-        return Tr("no inflection points in its ROI");
+        return QCoreApplication::translate("TAutoCalibrationForm",
+                                           "no inflection points in its ROI");
     default:
-        return Tr("the evaluation measures no width");
+        return QCoreApplication::translate("TAutoCalibrationForm",
+                                           "the evaluation measures no width");
     }
 }
 
@@ -511,7 +510,8 @@ double SettledWidth(const TSpectrum& spectrum, double channel, double start, cha
                 }
             }
         }
-        reason = Tr("the measured width does not settle (R %1 at best)")
+        reason = QCoreApplication::translate("TAutoCalibrationForm",
+                                             "the measured width does not settle (R %1 at best)")
                      .arg(Number(1 + closest, 2, sep));
         return 0;
     }
@@ -536,7 +536,8 @@ double SettledWidth(const TSpectrum& spectrum, double channel, double start, cha
         (q >= 1 ? a : b) = mid;
     }
     if (bestError > 0.02) {
-        reason = Tr("the measured width does not settle (R %1 at best)")
+        reason = QCoreApplication::translate("TAutoCalibrationForm",
+                                             "the measured width does not settle (R %1 at best)")
                      .arg(Number(1 + bestError, 2, sep));
         return 0;
     }
@@ -594,14 +595,16 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
     o.Notes.assign(lines.size(), QString());
     const auto approx = assigned.size() >= 2 ? EntryOfEnergy(assigned, peaks, lines) : std::nullopt;
     if (!approx) {
-        std::fill(o.Notes.begin(), o.Notes.end(), Tr("no matching peak pattern"));
+        std::fill(o.Notes.begin(), o.Notes.end(),
+                  QCoreApplication::translate("TAutoCalibrationForm", "no matching peak pattern"));
         return o;
     }
     std::vector<int> claims(peaks.size(), 0);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const double x = Evaluate(*approx, lines[l].Energy);
         if (!(x >= 0 && x < n)) {
-            o.Notes[l] = Tr("outside the spectrum");
+            o.Notes[l] =
+                QCoreApplication::translate("TAutoCalibrationForm", "outside the spectrum");
             continue;
         }
         // The nearest of the peaks within 1 width or 2.5 % of the channel
@@ -624,7 +627,9 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
             }
         }
         if (chosen < 0) {
-            o.Notes[l] = Tr("no peak near channel %1").arg(Number(x + offset, 0, sep));
+            o.Notes[l] =
+                QCoreApplication::translate("TAutoCalibrationForm", "no peak near channel %1")
+                    .arg(Number(x + offset, 0, sep));
             continue;
         }
         o.PeakOf[l] = chosen;
@@ -640,7 +645,8 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
                 others << LineLabel(lines[k].Name, lines[k].Energy, sep);
             }
         }
-        o.Notes[l] = Tr("blended with %1").arg(others.join(QStringLiteral(", ")));
+        o.Notes[l] = QCoreApplication::translate("TAutoCalibrationForm", "blended with %1")
+                         .arg(others.join(QStringLiteral(", ")));
     }
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (o.PeakOf[l] >= 0 && claims[o.PeakOf[l]] >= 2) {
@@ -883,7 +889,8 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         QStringList found;
         for (const TAutoLine& l : result.Lines) {
             if (l.Found) {
-                found << LineLabel(l, sep) + QStringLiteral(" (") + Tr("channel") +
+                found << LineLabel(l, sep) + QStringLiteral(" (") +
+                             QCoreApplication::translate("TAutoCalibrationForm", "channel") +
                              QLatin1Char(' ') + Number(l.Channel, 1, sep) + QLatin1Char(')');
             }
         }
@@ -891,8 +898,11 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         result.ECal = {};
         result.WCal = {};
         result.Message =
-            Tr("Not calibrated: %1. Lines found: %2.")
-                .arg(why, found.isEmpty() ? Tr("none") : found.join(QStringLiteral(", ")));
+            QCoreApplication::translate("TAutoCalibrationForm",
+                                        "Not calibrated: %1. Lines found: %2.")
+                .arg(why, found.isEmpty()
+                              ? QCoreApplication::translate("TAutoCalibrationForm", "none")
+                              : found.join(QStringLiteral(", ")));
         return result;
     };
 
@@ -977,7 +987,8 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         resolutionWidth[l] = straight.Ok ? straight.Width : line.TrueWidth;
     }
     if (result.LinesFound() < 3) {
-        return refuse(Tr("fewer than three lines found"));
+        return refuse(
+            QCoreApplication::translate("TAutoCalibrationForm", "fewer than three lines found"));
     }
 
     // Energy: channel as a polynomial of the energy, the worst line left out
@@ -1048,7 +1059,8 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
     for (;;) {
         fit = fitLines(used);
         if (!fit.Ok) {
-            return refuse(Tr("the energy calibration cannot be fitted"));
+            return refuse(QCoreApplication::translate("TAutoCalibrationForm",
+                                                      "the energy calibration cannot be fitted"));
         }
         const int m = static_cast<int>(used.size());
         if (m <= 4) {
@@ -1076,7 +1088,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             break;
         }
         result.Lines[used[worst]].Note =
-            Tr("left out: %1 keV off the energy fit").arg(Number(r[worst], 1, sep));
+            QCoreApplication::translate("TAutoCalibrationForm",
+                                        "left out: %1 keV off the energy fit")
+                .arg(Number(r[worst], 1, sep));
         used.erase(used.begin() + worst);
     }
     if (!fit.Rising && used.size() >= 4) {
@@ -1100,8 +1114,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
             }
         }
         if (dropped >= 0) {
-            result.Lines[used[dropped]].Note =
-                Tr("left out: the calibration through it does not rise over the spectrum");
+            result.Lines[used[dropped]].Note = QCoreApplication::translate(
+                "TAutoCalibrationForm",
+                "left out: the calibration through it does not rise over the spectrum");
             used.erase(used.begin() + dropped);
             fit = best;
         }
@@ -1125,7 +1140,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         }
     }
     if (!fit.Rising) {
-        return refuse(Tr("the energy calibration does not rise over the whole spectrum"));
+        return refuse(QCoreApplication::translate(
+            "TAutoCalibrationForm",
+            "the energy calibration does not rise over the whole spectrum"));
     }
     const std::array<double, 4> ecal = fit.Coefficients;
     const std::vector<double>& residuals = fit.Residuals;
@@ -1162,7 +1179,9 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         QString reason;
         const double w = SettledWidth(*spectrum, channel, 1.2 * line.TrueWidth, sep, reason);
         if (!(w > 0)) {
-            line.Note = Tr("width not measured: %1").arg(reason);
+            line.Note =
+                QCoreApplication::translate("TAutoCalibrationForm", "width not measured: %1")
+                    .arg(reason);
             continue;
         }
         line.Measured = w;
@@ -1262,11 +1281,14 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         }
         double fitted = 0;
         PeakWidthAtChannel(*wcal, static_cast<int>(end), fitted, wc[k]);
-        result.Lines[widthLines[k]].Note = Tr("width left out: %1 % off the trend (a blend?)")
-                                               .arg(Number(100 * (ww[k] / fitted - 1), 0, sep));
+        result.Lines[widthLines[k]].Note =
+            QCoreApplication::translate("TAutoCalibrationForm",
+                                        "width left out: %1 % off the trend (a blend?)")
+                .arg(Number(100 * (ww[k] / fitted - 1), 0, sep));
     }
     if (!wcal) {
-        return refuse(Tr("the widths cannot be fitted"));
+        return refuse(
+            QCoreApplication::translate("TAutoCalibrationForm", "the widths cannot be fitted"));
     }
     for (TAutoLine& line : result.Lines) {
         if (line.Found) {
@@ -1305,8 +1327,13 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
 // --- Texts -------------------------------------------------------------------
 
 QStringList AutoCalibrationHeader() {
-    return {Tr("Line"),           Tr("Energy (keV)"), Tr("Channel"), Tr("Residual (keV)"),
-            Tr("Width measured"), Tr("Width fitted"), Tr("Used")};
+    return {QCoreApplication::translate("TAutoCalibrationForm", "Line"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Energy (keV)"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Channel"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Residual (keV)"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Width measured"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Width fitted"),
+            QCoreApplication::translate("TAutoCalibrationForm", "Used")};
 }
 
 std::vector<QStringList> AutoCalibrationRows(const TAutoCalibrationResult& result, char separator) {
@@ -1314,11 +1341,14 @@ std::vector<QStringList> AutoCalibrationRows(const TAutoCalibrationResult& resul
     for (const TAutoLine& l : result.Lines) {
         QString used;
         if (l.UsedForEnergy && l.UsedForWidth) {
-            used = Tr("energy and width");
+            used = QCoreApplication::translate("TAutoCalibrationForm", "energy and width");
         } else if (l.UsedForEnergy) {
-            used = Tr("energy") + QStringLiteral("; ") + l.Note;
+            used = QCoreApplication::translate("TAutoCalibrationForm", "energy") +
+                   QStringLiteral("; ") + l.Note;
         } else {
-            used = l.Note.isEmpty() ? Tr("not used") : l.Note;
+            used = l.Note.isEmpty()
+                       ? QCoreApplication::translate("TAutoCalibrationForm", "not used")
+                       : l.Note;
         }
         rows.push_back({l.Name, Number(l.Energy, 1, separator),
                         l.Found ? Number(l.Channel, 2, separator) : QString(),
@@ -1338,16 +1368,21 @@ QStringList AutoCalibrationSummary(const TAutoCalibrationResult& result, char se
     };
     const TEnergyCalibration e = result.ECal;
     const TPeakWidthCalibration w = result.WCal;
-    return {Tr("Channel = C0 + C1*E + C2*E^2 + C3*E^3: C0 = %1, C1 = %2, C2 = %3, C3 = %4")
+    return {QCoreApplication::translate(
+                "TAutoCalibrationForm",
+                "Channel = C0 + C1*E + C2*E^2 + C3*E^3: C0 = %1, C1 = %2, C2 = %3, C3 = %4")
                 .arg(g(e.C0), g(e.C1), g(e.C2), g(e.C3)),
-            Tr("Width = W0 + W1*ch + W2*ch^2: W0 = %1, W1 = %2, W2 = %3")
+            QCoreApplication::translate("TAutoCalibrationForm",
+                                        "Width = W0 + W1*ch + W2*ch^2: W0 = %1, W1 = %2, W2 = %3")
                 .arg(g(w.W0), g(w.W1), g(w.W2)),
-            Tr("RMS of the energy residuals: %1 keV (%2 lines, degree %3)")
+            QCoreApplication::translate("TAutoCalibrationForm",
+                                        "RMS of the energy residuals: %1 keV (%2 lines, degree %3)")
                 .arg(Number(result.RmsKeV, 2, separator))
                 .arg(std::count_if(result.Lines.begin(), result.Lines.end(),
                                    [](const TAutoLine& l) { return l.UsedForEnergy; }))
                 .arg(result.EnergyDegree),
-            Tr("Resolution at 662 keV: %1 % FWHM").arg(Number(result.Resolution, 1, separator))};
+            QCoreApplication::translate("TAutoCalibrationForm", "Resolution at 662 keV: %1 % FWHM")
+                .arg(Number(result.Resolution, 1, separator))};
 }
 
 bool HasUsableEnergyCalibration(const TSampleFile& sample) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* Context = "TCalibrationToolForm";
 constexpr int MaxFittedPoints = 9;
 const QString Separator = QStringLiteral("---------------------------------");
 const QString Stars = QStringLiteral("*******************");
@@ -33,7 +32,7 @@ std::int32_t ToInt32(double value) {
 // Candidate line text: "Cs137 - (662keV)".
 QString CandidateLine(const TNuclide& n) {
     return n.Name + QStringLiteral(" - (") + QString::number(n.Energy) +
-           QCoreApplication::translate(Context, "keV)");
+           QCoreApplication::translate("TCalibrationToolForm", "keV)");
 }
 
 // The memo heading of each regression; the first one is never translated.
@@ -42,15 +41,16 @@ QString Heading(TRegression r) {
     case EvsCh:
         return QStringLiteral("Energy [keV] vs. Channels");
     case SvsCh:
-        return QCoreApplication::translate(Context, "Sigma [ch] vs. Channels");
+        return QCoreApplication::translate("TCalibrationToolForm", "Sigma [ch] vs. Channels");
     case ChvsE:
-        return QCoreApplication::translate(Context, "Channel [ch] vs. Energy [keV]");
+        return QCoreApplication::translate("TCalibrationToolForm", "Channel [ch] vs. Energy [keV]");
     case EvsV:
-        return QCoreApplication::translate(Context, "Energy [keV] vs. Voltage [mV]");
+        return QCoreApplication::translate("TCalibrationToolForm", "Energy [keV] vs. Voltage [mV]");
     case VvsE:
-        return QCoreApplication::translate(Context, "Voltage [mV] vs. Energy [keV]");
+        return QCoreApplication::translate("TCalibrationToolForm", "Voltage [mV] vs. Energy [keV]");
     default:
-        return QCoreApplication::translate(Context, "Sigma rel [keV] vs. Energy [keV]");
+        return QCoreApplication::translate("TCalibrationToolForm",
+                                           "Sigma rel [keV] vs. Energy [keV]");
     }
 }
 
@@ -61,9 +61,11 @@ double CellValue(const QString& cell, char separator, int row, const QString& co
         // A cell from a file may be long; the message shows its beginning.
         constexpr int Shown = 40;
         const QString shown = cell.size() > Shown ? cell.left(Shown) + QStringLiteral("...") : cell;
-        throw EConversionError(QStringLiteral("Calibration point %1: %2 '%3' is not a valid number")
-                                   .arg(row)
-                                   .arg(column, shown));
+        throw EConversionError(
+            QCoreApplication::translate("TCalibrationToolForm",
+                                        "Calibration point %1: %2 '%3' is not a valid number")
+                .arg(row)
+                .arg(column, shown));
     }
     return value;
 }
@@ -129,10 +131,10 @@ QString TCalibrationTool::TakeTextSpectrum(TTextLayout layout) {
     switch (layout) {
     case TTextLayout::Zema:
         ChooseZoom();
-        return QCoreApplication::translate(Context, "Calibration - ZEMA");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - ZEMA");
     case TTextLayout::Vintrava:
         Zoom = 5.0;
-        return QCoreApplication::translate(Context, "Calibration - Vintrava");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - Vintrava");
     case TTextLayout::Heliomat:
         // A file may declare no channels; the view then keeps the zoom rule
         // of small spectra instead of dividing by zero.
@@ -141,16 +143,16 @@ QString TCalibrationTool::TakeTextSpectrum(TTextLayout layout) {
         } else {
             ChooseZoom();
         }
-        return QCoreApplication::translate(Context, "Calibration - HELIOMAT7xx");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - HELIOMAT7xx");
     case TTextLayout::Spe:
         ChooseZoom();
-        return QCoreApplication::translate(Context, "Calibration - SPE");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - SPE");
     case TTextLayout::Csv:
         ChooseZoom();
-        return QCoreApplication::translate(Context, "Calibration - CSV");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - CSV");
     case TTextLayout::N42:
         ChooseZoom();
-        return QCoreApplication::translate(Context, "Calibration - N42");
+        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - N42");
     default:
         return {};
     }
@@ -319,10 +321,10 @@ void TCalibrationTool::TakeLibraryText(const QByteArray& text) {
 // --- Calibration points and regressions ----------------------------------------
 
 QStringList TCalibrationTool::GridHeader() {
-    return {QCoreApplication::translate(Context, "Name"),
-            QCoreApplication::translate(Context, "Energy"),
-            QCoreApplication::translate(Context, "Position"),
-            QCoreApplication::translate(Context, "Sigma")};
+    return {QCoreApplication::translate("TCalibrationToolForm", "Name"),
+            QCoreApplication::translate("TCalibrationToolForm", "Energy"),
+            QCoreApplication::translate("TCalibrationToolForm", "Position"),
+            QCoreApplication::translate("TCalibrationToolForm", "Sigma")};
 }
 
 QStringList TCalibrationTool::PresentCalibrationMemo(const TSampleFile& sample) const {
@@ -331,13 +333,13 @@ QStringList TCalibrationTool::PresentCalibrationMemo(const TSampleFile& sample) 
     const auto fixed = [&](float v) {
         return Text(FormatFixed(static_cast<double>(v), 6, 6, DecimalSeparator));
     };
-    return {QCoreApplication::translate(Context, "Energy calibration"),
+    return {QCoreApplication::translate("TCalibrationToolForm", "Energy calibration"),
             Stars,
             QStringLiteral("C0: ") + fixed(e.C0),
             QStringLiteral("C1: ") + fixed(e.C1),
             QStringLiteral("C2: ") + fixed(e.C2),
             QStringLiteral("C3: ") + fixed(e.C3),
-            QCoreApplication::translate(Context, "Peak width calibration"),
+            QCoreApplication::translate("TCalibrationToolForm", "Peak width calibration"),
             Stars,
             QStringLiteral("W0: ") + fixed(w.W0),
             QStringLiteral("W1: ") + fixed(w.W1),
@@ -398,11 +400,12 @@ void TCalibrationTool::RecomputeRegressions() {
         // The peak width in keV is relative to the position: a point at or
         // below channel 0 has none.
         if (!(ch[i] > 0)) {
-            throw EMathError(
-                QStringLiteral("Calibration point %1 lies at channel %2: its peak width in keV "
-                               "is undefined")
-                    .arg(i + 1)
-                    .arg(p.Position));
+            throw EMathError(QCoreApplication::translate(
+                                 "TCalibrationToolForm",
+                                 "Calibration point %1 lies at channel %2: its peak width in keV "
+                                 "is undefined")
+                                 .arg(i + 1)
+                                 .arg(p.Position));
         }
         v[i] =
             Spectrum.AdcResolution < 1 ? 0 : Spectrum.RefVoltage * ch[i] / Spectrum.AdcResolution;
@@ -437,7 +440,7 @@ void TCalibrationTool::RecomputeRegressions() {
             memo << QStringLiteral("x^") + QString::number(j) + QStringLiteral(" ->  ") +
                         Text(FormatScientific(Coefficients[r][j], DecimalSeparator));
         }
-        memo << QCoreApplication::translate(Context, "Correlation = ") +
+        memo << QCoreApplication::translate("TCalibrationToolForm", "Correlation = ") +
                     Text(FormatFixed(Correlations[r], 15, 6, DecimalSeparator));
     }
     Memo = memo;

@@ -13,6 +13,8 @@
 #include <limits>
 #include <span>
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr std::uint32_t DefaultInterval = 3600;
@@ -87,16 +89,18 @@ TEfficiencyCalibrator::TEfficiencyCalibrator(char decimalSeparator)
     : DecimalSeparator(decimalSeparator) {}
 
 TInputPromptText TEfficiencyCalibrator::IntervalPrompt() {
-    return {QStringLiteral("Invalid sample interval!"),
-            QStringLiteral("Enter correct interval [sec.]")};
+    return {QCoreApplication::translate("TEfficiencyForm", "Invalid sample interval!"),
+            QCoreApplication::translate("TEfficiencyForm", "Enter correct interval [sec.]")};
 }
 
 TInputPromptText TEfficiencyCalibrator::WeightPrompt() {
-    return {QStringLiteral("Invalid sample weight!"), QStringLiteral("Enter correct weight [kg]")};
+    return {QCoreApplication::translate("TEfficiencyForm", "Invalid sample weight!"),
+            QCoreApplication::translate("TEfficiencyForm", "Enter correct weight [kg]")};
 }
 
 TInputPromptText TEfficiencyCalibrator::ActivityPrompt() {
-    return {QStringLiteral("Source activity"), QStringLiteral("Enter reference activity [Bq/kg]")};
+    return {QCoreApplication::translate("TEfficiencyForm", "Source activity"),
+            QCoreApplication::translate("TEfficiencyForm", "Enter reference activity [Bq/kg]")};
 }
 
 void TEfficiencyCalibrator::Open(const TSampleFile& sample) {
@@ -122,7 +126,8 @@ QString TEfficiencyCalibrator::AnswerInterval(const QString& text) {
         return {};
     }
     CalSample.Sample.Parameter.SampleInterval = DefaultInterval;
-    return QStringLiteral("Invalid input - interval set to 3600 sec.");
+    return QCoreApplication::translate("TEfficiencyForm",
+                                       "Invalid input - interval set to 3600 sec.");
 }
 
 QString TEfficiencyCalibrator::AnswerWeight(const QString& text) {
@@ -132,7 +137,7 @@ QString TEfficiencyCalibrator::AnswerWeight(const QString& text) {
         return {};
     }
     CalSample.Sample.Parameter.Weight = DefaultWeight;
-    return QStringLiteral("Invalid input - weight set to 1 kg");
+    return QCoreApplication::translate("TEfficiencyForm", "Invalid input - weight set to 1 kg");
 }
 
 QString TEfficiencyCalibrator::AnswerActivity(const QString& text) {
@@ -142,7 +147,8 @@ QString TEfficiencyCalibrator::AnswerActivity(const QString& text) {
         ReferenceActivity = ToSingle(static_cast<double>(*value));
     } else {
         ReferenceActivity = DefaultActivity;
-        warning = QStringLiteral("Invalid input - reference activity set to 1000 Bq/kg");
+        warning = QCoreApplication::translate(
+            "TEfficiencyForm", "Invalid input - reference activity set to 1000 Bq/kg");
     }
 
     // The calibration lines: every line of the sample with a positive area.
@@ -316,7 +322,8 @@ QString TEfficiencyCalibrator::SetEditText(TCoefficientEdit edit, const QString&
     EditTexts[edit] = text;
     const auto value = EditNumber(text, DecimalSeparator);
     if (!value) {
-        return QStringLiteral("'%1' is not a valid number").arg(text);
+        return QCoreApplication::translate("TEfficiencyForm", "'%1' is not a valid number")
+            .arg(text);
     }
     TEfficiencyCalibration rcal = CalSample.Calibration.RCal;
     SetCoefficient(rcal, edit, ToSingle(*value));
@@ -325,9 +332,11 @@ QString TEfficiencyCalibrator::SetEditText(TCoefficientEdit edit, const QString&
 }
 
 QStringList TEfficiencyCalibrator::GridHeader() {
-    return {QStringLiteral("Nuclide"), QStringLiteral("Energy [keV]"),
-            QStringLiteral("Probability [%]"), QStringLiteral("Activity[Bq/kg]"),
-            QStringLiteral("Counts")};
+    return {QCoreApplication::translate("TEfficiencyForm", "Nuclide"),
+            QCoreApplication::translate("TEfficiencyForm", "Energy [keV]"),
+            QCoreApplication::translate("TEfficiencyForm", "Probability [%]"),
+            QCoreApplication::translate("TEfficiencyForm", "Activity[Bq/kg]"),
+            QCoreApplication::translate("TEfficiencyForm", "Counts")};
 }
 
 void TEfficiencyCalibrator::FillPointGrid() {

@@ -1,5 +1,6 @@
 #include "core/AtomicWrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,7 +11,7 @@
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString& error,
                          const QString& what) {
     const auto fail = [&](const QString& reason) {
-        error = QStringLiteral("Cannot write %1 \"%2\": %3")
+        error = QCoreApplication::translate("TWorkstation", "Cannot write %1 \"%2\": %3")
                     .arg(what, QDir::toNativeSeparators(path), reason);
         return false;
     };

@@ -1,5 +1,6 @@
 #include "core/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -59,8 +60,9 @@ bool ConfirmOverwrite(TPrompt& prompt, const QString& path) {
     if (!QFileInfo::exists(path)) {
         return true;
     }
-    return prompt.Confirm(QStringLiteral("Save file"),
-                          QStringLiteral("File already exists, overwrite?"));
+    return prompt.Confirm(
+        QCoreApplication::translate("TPaekAnalyserForm", "Save file"),
+        QCoreApplication::translate("TPaekAnalyserForm", "File already exists, overwrite?"));
 }
 
 QString AskSaveName(TPrompt& prompt, const TFileDialogOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "core/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,7 +29,8 @@ QString ShortFileMessage(const QString& name, qsizetype have, int need) {
 bool ReadFileBytes(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Could not open %1: %2").arg(path, file.errorString());
+        error = QCoreApplication::translate("TWorkstation", "Could not open %1: %2")
+                    .arg(path, file.errorString());
         return false;
     }
     bytes = file.read(maxBytes);
@@ -179,7 +181,8 @@ bool ReadSampleFile(const QString& path, TSampleFile& sample, QString& error) {
                                 reason)) {
         return true;
     }
-    error = QStringLiteral("Could not open ") + NativePath(path) + QLatin1Char('\n') + reason;
+    error = QCoreApplication::translate("TWorkstation", "Could not open ") + NativePath(path) +
+            QLatin1Char('\n') + reason;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,17 +17,20 @@
 QString StatusMessage(TComStatus status) {
     switch (status) {
     case ComStatus::PortNotAvailable:
-        return QStringLiteral("Com port not available! Port selected? Cable connected?");
+        return QCoreApplication::translate(
+            "TWorkstation", "Com port not available! Port selected? Cable connected?");
     case ComStatus::TimeOut:
-        return QStringLiteral("Time out! Port selected? Cable connected?");
+        return QCoreApplication::translate("TWorkstation",
+                                           "Time out! Port selected? Cable connected?");
     case ComStatus::MemoryFailed:
-        return QStringLiteral("Instrument memory access failed!");
+        return QCoreApplication::translate("TWorkstation", "Instrument memory access failed!");
     case ComStatus::Busy:
-        return QStringLiteral("Can not read data while sampling!");
+        return QCoreApplication::translate("TWorkstation", "Can not read data while sampling!");
     case ComStatus::Unexpected:
-        return QStringLiteral("Unexpected response from instrument!");
+        return QCoreApplication::translate("TWorkstation", "Unexpected response from instrument!");
     case ComStatus::WriteFailed:
-        return QStringLiteral("Could not write to selected directory! Write protection released?");
+        return QCoreApplication::translate(
+            "TWorkstation", "Could not write to selected directory! Write protection released?");
     default:
         return {};
     }
@@ -92,13 +96,17 @@ QStringList AvailablePortNames(const TInstrumentLink& link) {
 QString InstrumentInfoText(const TInstrumentInfo& info) {
     const auto n = [](unsigned v) { return QString::number(v); };
     const std::uint16_t serial = info.SerialNumber;
-    return QStringLiteral("Serial number: ") + n(serial) + QStringLiteral("\r\n") +
-           QStringLiteral("Firmware version: ") + n(info.FirmwareMajor) + QStringLiteral(".") +
-           n(info.FirmwareMinor) + QStringLiteral("\r\n") + QStringLiteral("Instrument version: ") +
+    return QCoreApplication::translate("TWorkstation", "Serial number: ") + n(serial) +
+           QStringLiteral("\r\n") +
+           QCoreApplication::translate("TWorkstation", "Firmware version: ") +
+           n(info.FirmwareMajor) + QStringLiteral(".") + n(info.FirmwareMinor) +
+           QStringLiteral("\r\n") +
+           QCoreApplication::translate("TWorkstation", "Instrument version: ") +
            n(info.InstrumentMajor) + QStringLiteral(".") + n(info.InstrumentMinor) +
-           QStringLiteral("\r\n") + QStringLiteral("Manufactured: ") +
+           QStringLiteral("\r\n") + QCoreApplication::translate("TWorkstation", "Manufactured: ") +
            n(2000u + info.ManufacturedYear) + QStringLiteral("/") + n(info.ManufacturedMonth) +
            QStringLiteral("/") + n(info.ManufacturedDay) + QStringLiteral("\r\n") +
-           QStringLiteral("Firmware update: ") + n(2000u + info.UpdateYear) + QStringLiteral("/") +
-           n(info.UpdateMonth) + QStringLiteral("/") + n(info.UpdateDay);
+           QCoreApplication::translate("TWorkstation", "Firmware update: ") +
+           n(2000u + info.UpdateYear) + QStringLiteral("/") + n(info.UpdateMonth) +
+           QStringLiteral("/") + n(info.UpdateDay);
 }

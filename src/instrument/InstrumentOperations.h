@@ -27,7 +27,7 @@ QString StatusMessage(TComStatus status);
 
 // The one message of the transfers for every failure.
 inline constexpr char CommunicationFailedMessage[] =
-    "Communication failed! Port selected? Cable connected?";
+    QT_TRANSLATE_NOOP("TWorkstation", "Communication failed! Port selected? Cable connected?");
 
 // The port names to try on this platform: "COM1".."COM9" and
 // "//./COM10".."//./COM255" on Windows; elsewhere the serial devices of

@@ -3,6 +3,8 @@
 #include "core/NumberFormat.h"
 #include "core/Single.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 
 QString SpecConfigPeakItem(const TPeakEntry& peak) {
@@ -61,7 +63,7 @@ bool RunSpecConfigDialog(TSpecConfigView& view, TPrompt& prompt, const TPeakList
         return false;
     }
     if (!ReadSpecConfigFields(fields, decimalSeparator, config)) {
-        prompt.ShowMessage(QStringLiteral("Invalid input values"));
+        prompt.ShowMessage(QCoreApplication::translate("TSpecConfigForm", "Invalid input values"));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/AtomicWrite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,7 +38,8 @@ QByteArray EncodePeakList(const TPeakList& list) {
 QString ReadPeakListFile(const QString& path, TPeakList& list) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return QString("Cannot open peak list file \"%1\": %2").arg(path, file.errorString());
+        return QCoreApplication::translate("TLibraryForm", "Cannot open peak list file \"%1\": %2")
+            .arg(path, file.errorString());
     }
     const QByteArray bytes = file.read(PeakListFileSize);
     const QString problem = DecodePeakList(bytes, list);

@@ -294,10 +294,6 @@ TSpectrumView ViewOf(double first, double count, int channels, const TSpectrumVi
     return view;
 }
 
-QString PlotText(const char* text) {
-    return QCoreApplication::translate("Plots", text);
-}
-
 } // namespace
 
 TAxis SpectrumEnergyAxis(const TSampleFile& sample, const TSpectrumGrid& grid, int left) {
@@ -314,7 +310,7 @@ TAxis SpectrumEnergyAxis(const TSampleFile& sample, const TSpectrumGrid& grid, i
     if (!energies) {
         const double step = std::max(1.0, NiceTickStep(lastChannel - grid.First, maxTicks));
         TAxis axis;
-        axis.Unit = PlotText("channel");
+        axis.Unit = QCoreApplication::translate("Plots", "channel");
         for (double t = std::ceil(grid.First / step) * step; t <= lastChannel; t += step) {
             axis.Marks.push_back(
                 {left + RoundPx(GridPixel(grid, t)), TickLabel(t, step, separator)});
@@ -323,7 +319,7 @@ TAxis SpectrumEnergyAxis(const TSampleFile& sample, const TSpectrumGrid& grid, i
     }
     const double step = std::max(1.0, NiceTickStep(e2 - e1, maxTicks));
     TAxis axis;
-    axis.Unit = PlotText("keV");
+    axis.Unit = QCoreApplication::translate("Plots", "keV");
     // Whole keV within the int range the calibration takes; a counted loop,
     // so that a step lost in the rounding of a huge energy cannot stall it.
     const double last = std::min(e2, static_cast<double>(std::numeric_limits<int>::max()));
@@ -349,7 +345,7 @@ TAxis CountsAxis(double countsMin, double countsMax, bool logView, double scaleM
     const int maxTicks = std::max(1, f.H / 28);
     const char separator = LocaleDecimalSeparator();
     TAxis axis;
-    axis.Unit = PlotText("counts");
+    axis.Unit = QCoreApplication::translate("Plots", "counts");
     if (!logView) {
         const double step = NiceTickStep(countsMax - countsMin, maxTicks);
         for (double t : LinearTicks(countsMin, countsMax, maxTicks)) {

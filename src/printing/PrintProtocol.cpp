@@ -104,10 +104,6 @@ TAnalysisRun AnalyseJobPeaks(const TPrintJob& job) {
     return run;
 }
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("PrintProtocol", text);
-}
-
 // `text` cut with an ellipsis to at most `width` device pixels in the
 // painter's font.
 QString Fit(const QPainter& painter, const QString& text, int width) {
@@ -185,7 +181,7 @@ void TileRect(const TPrintFrame& f, int count, int index, QRect& rect) {
 
 QString PeakCaption(const TPeakEntry& peak) {
     return PeakNameToText(peak) + QStringLiteral(" (") + QString::number(peak.Energy) +
-           QStringLiteral(" keV)");
+           QCoreApplication::translate("TPrintProtocol", " keV)");
 }
 
 void PrintDescription(QPainter& painter, bool label, const QString& text, const QRect& rect) {
@@ -201,7 +197,7 @@ void PrintDescription(QPainter& painter, bool label, const QString& text, const 
     if (!label) {
         SetFont(painter, fontHeight, true);
         WriteText(painter, x, rect.top() + lh - TextHeight(painter),
-                  QStringLiteral("SAMPLE DESCRIPTION"));
+                  QCoreApplication::translate("TPrintProtocol", "SAMPLE DESCRIPTION"));
         line = 1;
         lastLine = 4;
     }
@@ -220,11 +216,14 @@ void PrintDescription(QPainter& painter, bool label, const QString& text, const 
 }
 
 QString SampleLineText(const TSampleParameter& p, char decimalSeparator) {
-    return QStringLiteral("Zel Korda SN: ") + QString::number(p.SerialNumber) +
-           QStringLiteral(", Sample Weight: ") +
+    return QCoreApplication::translate("TPrintProtocol", "Zel Korda SN: ") +
+           QString::number(p.SerialNumber) +
+           QCoreApplication::translate("TPrintProtocol", ", Sample Weight: ") +
            QString::fromStdString(FormatGeneral(p.Weight, decimalSeparator, 4)) +
-           QStringLiteral(" kg") + QStringLiteral(", Sample Time: ") +
-           QString::number(p.SampleInterval) + QStringLiteral(" sec., ID: ") +
+           QCoreApplication::translate("TPrintProtocol", " kg") +
+           QCoreApplication::translate("TPrintProtocol", ", Sample Time: ") +
+           QString::number(p.SampleInterval) +
+           QCoreApplication::translate("TPrintProtocol", " sec., ID: ") +
            QString::number(p.SampleID);
 }
 
@@ -238,17 +237,18 @@ void PrintSampleLine(QPainter& painter, bool label, const TPrintFrame& frame,
 QString TileStatusText(int status, const TPeakResult& result) {
     switch (status) {
     case 1:
-        return QStringLiteral("ROI outside spectrum!");
+        return QCoreApplication::translate("TPrintProtocol", "ROI outside spectrum!");
     case 2:
-        return QStringLiteral("No maximum found!");
+        return QCoreApplication::translate("TPrintProtocol", "No maximum found!");
     case 3:
-        return QStringLiteral("No inflection point found!");
+        return QCoreApplication::translate("TPrintProtocol", "No inflection point found!");
     case 4:
-        return QStringLiteral("Wrong Sigma!");
+        return QCoreApplication::translate("TPrintProtocol", "Wrong Sigma!");
     case 5:
-        return QStringLiteral("Peak not significant!");
+        return QCoreApplication::translate("TPrintProtocol", "Peak not significant!");
     default:
-        return QString::number(Round(result.Area)) + QStringLiteral(" counts");
+        return QString::number(Round(result.Area)) +
+               QCoreApplication::translate("TPrintProtocol", " counts");
     }
 }
 
@@ -315,8 +315,8 @@ QString FooterText(const TPrintJob& job) {
     const QDateTime moment = job.Moment.value_or(QDateTime::currentDateTime());
     const QLocale locale;
     return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-           locale.toString(moment.time(), QLocale::LongFormat) + QStringLiteral(", File: ") +
-           job.ProtocolName;
+           locale.toString(moment.time(), QLocale::LongFormat) +
+           QCoreApplication::translate("TPrintProtocol", ", File: ") + job.ProtocolName;
 }
 
 void PrintFooter(QPainter& painter, bool label, const TPrintFrame& frame, const TPrintJob& job) {
@@ -344,7 +344,7 @@ QString MeasurementText(const TPrintJob& job) {
         zone = QStringLiteral(" ") + zone.mid(at);
     else
         zone.clear();
-    return Tr("Measurement started: %1, %2")
+    return QCoreApplication::translate("TPrintProtocol", "Measurement started: %1, %2")
         .arg(QLocale().toString(moment.date(), QLocale::ShortFormat),
              moment.time().toString(QStringLiteral("HH:mm:ss")) + zone);
 }
@@ -352,7 +352,9 @@ QString MeasurementText(const TPrintJob& job) {
 QStringList OriginTexts(const TPrintJob& job) {
     QStringList lines = job.Origins;
     if (lines.size() >= 4)
-        lines[3] += job.BackgroundSubtracted ? Tr(" (subtracted)") : Tr(" (not subtracted)");
+        lines[3] += job.BackgroundSubtracted
+                        ? QCoreApplication::translate("TPrintProtocol", " (subtracted)")
+                        : QCoreApplication::translate("TPrintProtocol", " (not subtracted)");
     return lines;
 }
 
@@ -360,17 +362,22 @@ QString CoverageText(const TPrintJob& job) {
     if (job.Uncertainties.UncertaintySetupValid) {
         const QString k = QString::fromStdString(
             FormatGeneral(job.Uncertainties.UncertaintySetup.uFactor, job.DecimalSeparator, 3));
-        return Tr("Uncertainties after +/- are expanded total uncertainties, coverage factor k = "
-                  "%1; \"<\" states a detection limit.")
+        return QCoreApplication::translate(
+                   "TPrintProtocol",
+                   "Uncertainties after +/- are expanded total uncertainties, coverage factor k = "
+                   "%1; \"<\" states a detection limit.")
             .arg(k);
     }
-    return Tr("Uncertainties in parentheses are counting uncertainties only, coverage factor k = "
-              "%1; \"<\" states a detection limit.")
+    return QCoreApplication::translate(
+               "TPrintProtocol",
+               "Uncertainties in parentheses are counting uncertainties only, coverage factor k = "
+               "%1; \"<\" states a detection limit.")
         .arg(QString::fromStdString(FormatGeneral(1.96, job.DecimalSeparator, 3)));
 }
 
 QString OperatorText(const TPrintJob& job) {
-    return Tr("Operator: %1").arg(job.Laboratory.Operator);
+    return QCoreApplication::translate("TPrintProtocol", "Operator: %1")
+        .arg(job.Laboratory.Operator);
 }
 
 void PrintLaboratoryHeader(QPainter& painter, const TPrintFrame& frame, const TPrintJob& job) {
@@ -472,11 +479,11 @@ void PrintSignOff(QPainter& painter, const TPrintFrame& frame, const TPrintJob& 
     if (job.Laboratory.Operator.isEmpty())
         WritingLine(painter, frame.X0 + TextWidth(painter, operatorText) + gap, dateX - 2 * gap,
                     baseline, pen);
-    const QString date = Tr("Date:");
+    const QString date = QCoreApplication::translate("TPrintProtocol", "Date:");
     WriteText(painter, dateX, y, date);
     WritingLine(painter, dateX + TextWidth(painter, date) + gap, signatureX - 2 * gap, baseline,
                 pen);
-    const QString signature = Tr("Signature:");
+    const QString signature = QCoreApplication::translate("TPrintProtocol", "Signature:");
     WriteText(painter, signatureX, y, signature);
     WritingLine(painter, signatureX + TextWidth(painter, signature) + gap, right, baseline, pen);
 }
@@ -590,9 +597,9 @@ QByteArray PrintToPdfBytes(const TPrintJob& job, bool label, int dpi, const QPag
 bool PrintToPdf(const QString& path, const TPrintJob& job, bool label, int dpi,
                 const QPageSize& pageSize, QString& error) {
     if (!IsTrue(job.SampleFile.Valid)) {
-        error = QStringLiteral("The sample is not valid.");
+        error = QCoreApplication::translate("TPrintProtocol", "The sample is not valid.");
         return false;
     }
     return WriteFileAtomically(path, PrintToPdfBytes(job, label, dpi, pageSize), error,
-                               QStringLiteral("PDF file"));
+                               QCoreApplication::translate("TPrintProtocol", "PDF file"));
 }

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString InitialDescription = QStringLiteral("Sample description");
+const char* const InitialDescription = QT_TRANSLATE_NOOP("TPaekAnalyserForm", "Sample description");
 
 // The spectrum areas show the whole spectrum with axes, its bars filling the
 // width of a grown window.
@@ -95,24 +95,33 @@ void TPaekAnalyserForm::createControls() {
 
     ComPortComboBox = new TPortComboBox(client);
     ComPortComboBox->setGeometry(8, 5, 65, 21);
-    ComPortComboBox->setPlaceholderText("Connect");
+    ComPortComboBox->setPlaceholderText(tr("Connect"));
+    ComPortComboBox->setToolTip(
+        tr("Serial port of the spectrometer; open the list to search the ports"));
     ComPortComboBox->setCurrentIndex(-1);
     connect(ComPortComboBox, &TPortComboBox::DropDown, this,
             &TPaekAnalyserForm::ComPortComboBoxDropDown);
 
-    SampleInfoEdit = MakeReadOnlyEdit(client, InitialDescription);
+    SampleInfoEdit = MakeReadOnlyEdit(client, tr(InitialDescription));
     SampleInfoEdit->setGeometry(79, 5, 466, 21);
     CursorInfoEdit = MakeReadOnlyEdit(client, "keV");
     CursorInfoEdit->setGeometry(551, 5, 153, 21);
+    SampleInfoEdit->setToolTip(tr("Description of the sample shown"));
+    CursorInfoEdit->setToolTip(tr("Channel and energy under the mouse"));
 
-    BackgroundSubtractionCheckBox = new QCheckBox("Background Subtraction", client);
+    BackgroundSubtractionCheckBox = new QCheckBox(tr("Background Subtraction"), client);
+    BackgroundSubtractionCheckBox->setToolTip(
+        tr("Subtract the background sample, scaled to the measuring time, before the analysis"));
     BackgroundSubtractionCheckBox->setGeometry(722, 5, 137, 17);
     connect(BackgroundSubtractionCheckBox, &QCheckBox::clicked, this,
             &TPaekAnalyserForm::BackgroundSubtractionCheckBoxClick);
-    LogViewCheckBox = new QCheckBox("Log. View", client);
+    LogViewCheckBox = new QCheckBox(tr("Log. View"), client);
+    LogViewCheckBox->setToolTip(tr("Show the spectra on a logarithmic count scale"));
     LogViewCheckBox->setGeometry(865, 1, 65, 25);
     connect(LogViewCheckBox, &QCheckBox::clicked, this, [this] { AnalyseSample(); });
-    DetailedResultsCheckBox = new QCheckBox("Detailed Results", client);
+    DetailedResultsCheckBox = new QCheckBox(tr("Detailed Results"), client);
+    DetailedResultsCheckBox->setToolTip(
+        tr("Show every figure of the evaluation in the results, not only the activities"));
     DetailedResultsCheckBox->setGeometry(936, 5, 97, 17);
     connect(DetailedResultsCheckBox, &QCheckBox::clicked, this, [this] { AnalyseSample(); });
     // The reference boxes leave little room beside the caption: a narrow
@@ -124,6 +133,9 @@ void TPaekAnalyserForm::createControls() {
 
     SpectrumPaintBox = new TPaintBox(client);
     SpectrumPaintBox->setGeometry(8, 32, 1028, 241);
+    SpectrumPaintBox->setToolTip(
+        tr("Sample spectrum: one bar per channel; the vertical lines mark the peaks "
+           "of the peak list, the selected peak in red"));
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRunPlot(Run, Run.SpectrumPlot, p, r, SpectrumZoom);
     };
@@ -133,6 +145,8 @@ void TPaekAnalyserForm::createControls() {
             &TPaekAnalyserForm::SpectrumPaintBoxMouseMove);
     BackgroundPaintBox = new TPaintBox(client);
     BackgroundPaintBox->setGeometry(8, 279, 1028, 74);
+    BackgroundPaintBox->setToolTip(
+        tr("Background spectrum: one bar per channel, with the peaks of the peak list marked"));
     BackgroundPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRunPlot(Run, Run.BackgroundPlot, p, r, BackgroundZoom);
     };
@@ -141,12 +155,18 @@ void TPaekAnalyserForm::createControls() {
             &TPaekAnalyserForm::BackgroundPaintBoxMouseMove);
     RoiPaintBox = new TPaintBox(client);
     RoiPaintBox->setGeometry(8, 359, 331, 250);
+    RoiPaintBox->setToolTip(tr(
+        "Region of interest of the selected peak: grey bars are the counts, red lines the smoothed "
+        "counts, blue the second derivative around its zero line, green the peak position and "
+        "the limits of the expected peak width"));
     RoiPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRunPlot(Run, Run.RoiPlot, p, r, TSpectrumView{.Axes = true});
     };
 
     PeakSelectionListBox = new QListWidget(client);
     PeakSelectionListBox->setGeometry(345, 359, 153, 186);
+    PeakSelectionListBox->setToolTip(
+        tr("Peaks of the peak list; select one to see its region and results"));
     connect(PeakSelectionListBox, &QListWidget::currentRowChanged, this, [this] {
         if (!Refilling) {
             AnalyseSample();
@@ -160,8 +180,10 @@ void TPaekAnalyserForm::createControls() {
 
     OriginsListBox = new QListWidget(client);
     OriginsListBox->setGeometry(345, 551, 691, 58);
+    OriginsListBox->setToolTip(
+        tr("Where the calibrations, the peak list and the background come from"));
 
-    CommentEdit = new QLineEdit("Add a comment", client);
+    CommentEdit = new QLineEdit(tr("Add a comment"), client);
     CommentEdit->setGeometry(8, 615, 1028, 21);
     CommentEdit->setFocusPolicy(Qt::ClickFocus);
     connect(CommentEdit, &QLineEdit::textEdited, this, &TPaekAnalyserForm::CommentEditChange);
@@ -243,20 +265,26 @@ void TPaekAnalyserForm::ShowRoiLegend() {
 void TPaekAnalyserForm::CreateMenus() {
     // Every caption in its order; items are disabled until a handler is bound.
     const QList<QPair<QString, QStringList>> menus = {
-        {"Sample",
-         {"Read", "Open", "Recent Files", "Save", "Save As", "Import", "Export", "-",
-          "Use as background", "-", "Print protocol", "-", "Quit"}},
-        {"Library", {"Edit", "Transfer"}},
-        {"Calibration", {"Energy / Peak Width", "Efficiency", "-", "Define uncertainties"}},
-        {"Zel-Korda",
-         {"Read background sample", "Read Memory", "-", "Clear Memory", "-",
-          "Set unique sample ID to zero", "-", "Spectrometer Configuration", "-", "About"}},
-        {"Tools",
-         {"Solve Doublet", "Trapezoid", "-", "Clip analysis setup", "Use clipped analysis setup"}},
+        {QT_TR_NOOP("Sample"),
+         {QT_TR_NOOP("Read"), QT_TR_NOOP("Open"), "Recent Files", QT_TR_NOOP("Save"), "Save As",
+          QT_TR_NOOP("Import"), QT_TR_NOOP("Export"), "-", QT_TR_NOOP("Use as background"), "-",
+          QT_TR_NOOP("Print protocol"), "-", "Quit"}},
+        {QT_TR_NOOP("Library"), {QT_TR_NOOP("Edit"), QT_TR_NOOP("Transfer")}},
+        {QT_TR_NOOP("Calibration"),
+         {QT_TR_NOOP("Energy / Peak Width"), QT_TR_NOOP("Efficiency"), "-",
+          QT_TR_NOOP("Define uncertainties")}},
+        {QT_TR_NOOP("Zel-Korda"),
+         {QT_TR_NOOP("Read background sample"), QT_TR_NOOP("Read Memory"), "-",
+          QT_TR_NOOP("Clear Memory"), "-", QT_TR_NOOP("Set unique sample ID to zero"), "-",
+          QT_TR_NOOP("Spectrometer Configuration"), "-", QT_TR_NOOP("About")}},
+        {QT_TR_NOOP("Tools"),
+         {QT_TR_NOOP("Solve Doublet"), QT_TR_NOOP("Trapezoid"), "-",
+          QT_TR_NOOP("Clip analysis setup"), QT_TR_NOOP("Use clipped analysis setup")}},
     };
-    const QStringList calibrationItems = {"Open", "Save", "Calibrate", "Transfer"};
+    const QStringList calibrationItems = {QT_TR_NOOP("Open"), QT_TR_NOOP("Save"),
+                                          QT_TR_NOOP("Calibrate"), QT_TR_NOOP("Transfer")};
     for (const auto& [title, items] : menus) {
-        QMenu* menu = menuBar()->addMenu(title);
+        QMenu* menu = menuBar()->addMenu(tr(title.toUtf8().constData()));
         menu->setObjectName(title);
         for (const QString& item : items) {
             if (item == "-") {
@@ -277,16 +305,19 @@ void TPaekAnalyserForm::CreateMenus() {
                 quit->setShortcutContext(Qt::ApplicationShortcut);
                 connect(quit, &QAction::triggered, this, &QWidget::close);
             } else if (title == "Calibration" && item != "Define uncertainties") {
-                QMenu* sub = menu->addMenu(item);
+                QMenu* sub = menu->addMenu(tr(item.toUtf8().constData()));
                 sub->setObjectName(item);
                 for (const QString& subItem : calibrationItems) {
-                    sub->addAction(subItem)->setEnabled(false);
+                    sub->addAction(tr(subItem.toUtf8().constData()))->setEnabled(false);
+                    sub->actions().constLast()->setObjectName(subItem);
                 }
                 if (item == "Energy / Peak Width") {
-                    sub->addAction(QString::fromUtf8("Automatic\u2026"))->setEnabled(false);
+                    sub->addAction(tr("Automatic\u2026"))->setEnabled(false);
+                    sub->actions().constLast()->setObjectName(QString::fromUtf8("Automatic\u2026"));
                 }
             } else {
-                menu->addAction(item)->setEnabled(false);
+                menu->addAction(tr(item.toUtf8().constData()))->setEnabled(false);
+                menu->actions().constLast()->setObjectName(item);
             }
         }
     }
@@ -321,7 +352,9 @@ QAction* TPaekAnalyserForm::MenuAction(const QStringList& path) const {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* a : actions) {
-            if (a->text() == caption) {
+            // Found by the English caption whatever the language shown.
+            if (a->objectName() == caption || a->text() == caption ||
+                (a->menu() && a->menu()->objectName() == caption)) {
                 found = a;
                 break;
             }
@@ -454,7 +487,7 @@ void TPaekAnalyserForm::AnalyseSample() {
         }
     } else {
         // Without a valid sample nothing of an earlier sample stays on show.
-        SampleInfoEdit->setText(InitialDescription);
+        SampleInfoEdit->setText(tr(InitialDescription));
     }
     OriginsListBox->clear();
     OriginsListBox->addItems(Run.Origins);
@@ -607,15 +640,13 @@ void TPaekAnalyserForm::ReadMemoryClick(TDownloadProgress& progress) {
 }
 
 void TPaekAnalyserForm::ClearMemoryClick() {
-    if (Prompts.Confirm(QStringLiteral("Clear memory"),
-                        QStringLiteral("You really want to delete all stored samples?"))) {
+    if (Prompts.Confirm(tr("Clear memory"), tr("You really want to delete all stored samples?"))) {
         ShowResult(Session.ClearMemory(SelectedPort()));
     }
 }
 
 void TPaekAnalyserForm::ResetSampleIDClick() {
-    if (Prompts.Confirm(QStringLiteral("Reset sample ID"),
-                        QStringLiteral("You really want to reset sample ID?"))) {
+    if (Prompts.Confirm(tr("Reset sample ID"), tr("You really want to reset sample ID?"))) {
         ShowResult(Session.ResetSampleID(SelectedPort()));
     }
 }
@@ -707,8 +738,8 @@ void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
 }
 
 void TPaekAnalyserForm::DefineAnalysisClick() {
-    if (Prompts.Confirm(QStringLiteral("Clip actual analysis setup"),
-                        QStringLiteral("Replace clipped analysis setup by actual setup?"))) {
+    if (Prompts.Confirm(tr("Clip actual analysis setup"),
+                        tr("Replace clipped analysis setup by actual setup?"))) {
         ShowResult(Session.ClipAnalysisSetup());
     }
 }

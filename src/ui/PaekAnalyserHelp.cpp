@@ -12,26 +12,29 @@
 #include <QSettings>
 
 void TPaekAnalyserForm::CreateHelpMenu() {
+    // Menus and items carry their English caption as object name, so they
+    // are found whatever the language shown.
     QMenu* tools = nullptr;
     for (QAction* a : menuBar()->actions()) {
-        if (a->text() == QLatin1String("Tools")) {
+        if (a->menu() && a->menu()->objectName() == QLatin1String("Tools")) {
             tools = a->menu();
         }
     }
     if (tools) {
         tools->addSeparator();
-        tools->addAction(tr("Laboratory"))->setObjectName("LaboratoryAction");
-        BindCommand({"Tools", tr("Laboratory")}, [this] { LaboratoryClick(); });
+        tools->addAction(tr("Laboratory"))->setObjectName("Laboratory");
+        BindCommand({"Tools", "Laboratory"}, [this] { LaboratoryClick(); });
     }
 
     QMenu* help = menuBar()->addMenu(tr("Help"));
     help->setObjectName("Help");
     QAction* manual = help->addAction(tr("User Manual"));
+    manual->setObjectName("User Manual");
     manual->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    help->addAction(tr("About Zel Korda Works"));
-    BindCommand({tr("Help"), tr("User Manual")}, [this] { UserManualClick(); });
-    BindCommand({tr("Help"), tr("About Zel Korda Works")}, [this] { AboutProgramClick(); });
+    help->addAction(tr("About Zel Korda Works"))->setObjectName("About Zel Korda Works");
+    BindCommand({"Help", "User Manual"}, [this] { UserManualClick(); });
+    BindCommand({"Help", "About Zel Korda Works"}, [this] { AboutProgramClick(); });
 }
 
 THelpForm& TPaekAnalyserForm::HelpWindow() {

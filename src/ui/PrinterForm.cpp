@@ -2,6 +2,7 @@
 
 #include "widgets/WindowStyle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
@@ -37,14 +38,15 @@ TFileDialogOptions PdfSaveDialog(const QString& title) {
     if (!name.isEmpty()) {
         name += QStringLiteral(".pdf");
     }
-    return {QStringLiteral("PDF files (*.pdf)|*.pdf"), QStringLiteral(".pdf"), name};
+    return {QCoreApplication::translate("TPrinterForm", "PDF files (*.pdf)|*.pdf"),
+            QStringLiteral(".pdf"), name};
 }
 
 TPrinterForm::TPrinterForm(TPrompt& prompt, QWidget* parent)
     : QDialog(parent), Prompts(prompt),
       CurrentPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("PrinterForm"));
-    setWindowTitle(QStringLiteral("Protocol"));
+    setWindowTitle(tr("Protocol"));
     ApplyWindowStyle(this);
     setFixedSize(261, 139);
 
@@ -57,34 +59,34 @@ TPrinterForm::TPrinterForm(TPrompt& prompt, QWidget* parent)
         CurrentPrinter->setFullPage(true);
     }
 
-    SelectedPrinterLabel = new QLabel(QStringLiteral("Selected Printer"), this);
+    SelectedPrinterLabel = new QLabel(tr("Selected Printer"), this);
     SelectedPrinterLabel->setObjectName(QStringLiteral("SelectedPrinterLabel"));
     QFont big = font();
     big.setPointSize(12);
     SelectedPrinterLabel->setFont(big);
     SelectedPrinterLabel->setGeometry(8, 15, 245, 21);
 
-    PrinterSetupButton = new QPushButton(QStringLiteral("Setup"), this);
+    PrinterSetupButton = new QPushButton(tr("Setup"), this);
     PrinterSetupButton->setObjectName(QStringLiteral("PrinterSetupButton"));
     PrinterSetupButton->setFlat(true);
     PrinterSetupButton->setGeometry(8, 40, 129, 34);
     connect(PrinterSetupButton, &QPushButton::clicked, this,
             &TPrinterForm::PrinterSetupButtonClick);
 
-    PrintButton = new QPushButton(QStringLiteral("Print"), this);
+    PrintButton = new QPushButton(tr("Print"), this);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->setGeometry(8, 88, 129, 34);
     connect(PrintButton, &QPushButton::clicked, this, &TPrinterForm::PrintButtonClick);
 
-    RadioGroup1 = new QGroupBox(QStringLiteral("Type"), this);
+    RadioGroup1 = new QGroupBox(tr("Type"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(152, 40, 89, 82);
     // The radio buttons are placed in dialog coordinates.
-    PrintProtocolRadioButton = new QRadioButton(QStringLiteral("Protocol"), RadioGroup1);
+    PrintProtocolRadioButton = new QRadioButton(tr("Protocol"), RadioGroup1);
     PrintProtocolRadioButton->setObjectName(QStringLiteral("PrintProtocolRadioButton"));
     PrintProtocolRadioButton->setGeometry(168 - 152, 56 - 40, 65, 17);
     PrintProtocolRadioButton->setChecked(true);
-    PrintLabelRadioButton = new QRadioButton(QStringLiteral("Label"), RadioGroup1);
+    PrintLabelRadioButton = new QRadioButton(tr("Label"), RadioGroup1);
     PrintLabelRadioButton->setObjectName(QStringLiteral("PrintLabelRadioButton"));
     PrintLabelRadioButton->setGeometry(168 - 152, 87 - 40, 65, 17);
 
@@ -102,7 +104,7 @@ QString TPrinterForm::SelectedPrinterText() const {
         return CurrentPrinter->printerName();
     }
     const QString file = QFileInfo(CurrentPrinter->outputFileName()).fileName();
-    QString text = HasPrinter ? QStringLiteral("PDF file") : QStringLiteral("No printer: PDF file");
+    QString text = HasPrinter ? tr("PDF file") : tr("No printer: PDF file");
     if (!file.isEmpty()) {
         text += QStringLiteral(" ") + file;
     }
@@ -181,8 +183,8 @@ bool TPrinterForm::PrintIntoPdf(bool label) {
 bool TPrinterForm::PrintOnPrinter(bool label) {
     QPainter painter;
     if (!painter.begin(CurrentPrinter.get())) {
-        Prompts.ShowMessage(QStringLiteral("The printer ") + CurrentPrinter->printerName() +
-                            QStringLiteral(" could not start the print job."));
+        Prompts.ShowMessage(
+            tr("The printer %1 could not start the print job.").arg(CurrentPrinter->printerName()));
         return false;
     }
     // The page is the printable area in the printer's device pixels.

@@ -4,6 +4,8 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -305,7 +307,8 @@ TCommandResult TWorkstation::UseClippedAnalysisSetup() {
         post.PeakListOrigin.isEmpty()) {
         TCommandResult result;
         result.Status = CommandNotRun;
-        result.Messages << QStringLiteral("Currently no analysis setup clipped!");
+        result.Messages << QCoreApplication::translate("TWorkstation",
+                                                       "Currently no analysis setup clipped!");
         return result;
     }
     AnalysisState.MeasuredSample.Calibration = post.Calibration;

@@ -8,6 +8,8 @@
 #include "core/PolynomialFit.h"
 #include "workstation/Workstation.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,8 +40,9 @@ void SampleEnergies(const TSampleFile& sample, TExportFormat format, const QStri
         format == TExportFormat::N42 && !quadratic && !extras.EnergyBoundaries.empty();
     if (!extras.EnergyOfChannel && !exactEdges) {
         if (channels >= 2) {
-            notes << QStringLiteral("%1: the sample's energy calibration cannot be turned "
-                                    "into energies of the channels; it was left out.")
+            notes << QCoreApplication::translate(
+                         "TWorkstation", "%1: the sample's energy calibration cannot be turned "
+                                         "into energies of the channels; it was left out.")
                          .arg(NativePath(path));
         }
     } else if (!exactEdges) {
@@ -48,9 +51,10 @@ void SampleEnergies(const TSampleFile& sample, TExportFormat format, const QStri
         const double off =
             LargestChannelError(*extras.EnergyOfChannel, sample.Calibration.ECal, channels);
         if (off > ExchangeCalibrationTolerance) {
-            notes << QStringLiteral("%1: the energy calibration is written as a "
-                                    "polynomial of the channel that is up to %2 "
-                                    "channels off the sample's.")
+            notes << QCoreApplication::translate("TWorkstation",
+                                                 "%1: the energy calibration is written as a "
+                                                 "polynomial of the channel that is up to %2 "
+                                                 "channels off the sample's.")
                          .arg(NativePath(path))
                          .arg(off, 0, 'f', 2);
         }
@@ -74,8 +78,10 @@ TConversionResult ConvertSpectrumFile(const QString& input, const QString& outpu
     const QString inName = NativePath(input);
     if (read.Layout == TTextLayout::Unrecognised) {
         result.Status = TConversionStatus::InputNotUsable;
-        result.Messages << QStringLiteral("%1: not a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV "
-                                          "spectrum file, or it cannot be read")
+        result.Messages << QCoreApplication::translate(
+                               "TWorkstation",
+                               "%1: not a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV "
+                               "spectrum file, or it cannot be read")
                                .arg(inName);
         return result;
     }
@@ -111,13 +117,15 @@ TConversionResult ConvertSpectrumFile(const QString& input, const QString& outpu
                 double off = 0;
                 x.EnergyOfChannel = EnergyOfChannelOfEdges(x.EnergyBoundaries, n, off);
                 if (!x.EnergyOfChannel) {
-                    notes << QStringLiteral("%1: the energies of the channel edges give no "
-                                            "energy calibration; it was left out.")
+                    notes << QCoreApplication::translate(
+                                 "TWorkstation", "%1: the energies of the channel edges give no "
+                                                 "energy calibration; it was left out.")
                                  .arg(inName);
                 } else if (off > ExchangeCalibrationTolerance) {
-                    notes << QStringLiteral("%1: the energy calibration is written as a "
-                                            "polynomial of the channel that is up to %2 "
-                                            "channels off the file's channel edges.")
+                    notes << QCoreApplication::translate(
+                                 "TWorkstation", "%1: the energy calibration is written as a "
+                                                 "polynomial of the channel that is up to %2 "
+                                                 "channels off the file's channel edges.")
                                  .arg(inName)
                                  .arg(off, 0, 'f', 2);
                 }
@@ -130,7 +138,8 @@ TConversionResult ConvertSpectrumFile(const QString& input, const QString& outpu
         QString note;
         const QString why = ApplyTextSpectrum(read, inName, *sample, &note);
         if (!why.isEmpty()) {
-            notes << why + QStringLiteral("; the energy calibration was left out.");
+            notes << why + QCoreApplication::translate("TWorkstation",
+                                                       "; the energy calibration was left out.");
         } else {
             TExportExtras extras;
             SampleEnergies(*sample, format, output, extras, notes);
@@ -140,7 +149,9 @@ TConversionResult ConvertSpectrumFile(const QString& input, const QString& outpu
     }
     const std::int64_t dropped = s.Dropped + std::max(0, s.Size - n);
     if (dropped > 0) {
-        notes << QStringLiteral("%1: the counts of %2 channels beyond the first %3 were left out.")
+        notes << QCoreApplication::translate(
+                     "TWorkstation",
+                     "%1: the counts of %2 channels beyond the first %3 were left out.")
                      .arg(inName)
                      .arg(dropped)
                      .arg(MaxChannels);

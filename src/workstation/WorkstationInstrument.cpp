@@ -4,6 +4,7 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,7 +28,7 @@ TCommandResult DoneOrStatus(TComStatus status) {
         return StatusResult(status);
     }
     TCommandResult result;
-    result.Messages << QStringLiteral("Done!");
+    result.Messages << QCoreApplication::translate("TWorkstation", "Done!");
     return result;
 }
 
@@ -123,7 +124,8 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     OwnFile.clear();
     MarkUnsaved();
     SetSampleOrigins(InstrumentOrigin(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber));
-    result.Caption = CurrentCaption = QStringLiteral("Sample read from instrument, not yet saved!");
+    result.Caption = CurrentCaption =
+        QCoreApplication::translate("TWorkstation", "Sample read from instrument, not yet saved!");
     result.Refresh = TRefresh::PeakSelection;
     result.Outcome = tr("Sample read from instrument SN %1")
                          .arg(AnalysisState.MeasuredSample.Sample.Parameter.SerialNumber);
@@ -240,7 +242,8 @@ TCommandResult TWorkstation::ClearMemory(const QString& port) {
     if (status == ComStatus::Busy) {
         TCommandResult result;
         result.Status = status;
-        result.Messages << QStringLiteral("Can not clear memory during data download!");
+        result.Messages << QCoreApplication::translate(
+            "TWorkstation", "Can not clear memory during data download!");
         return result;
     }
     return DoneOrStatus(status);
@@ -294,8 +297,10 @@ namespace {
 TCommandResult TransferResult(TComStatus status) {
     TCommandResult result;
     result.Status = status;
-    result.Messages << (status == ComStatus::Ok ? QStringLiteral("Done!")
-                                                : QString::fromLatin1(CommunicationFailedMessage));
+    result.Messages << (status == ComStatus::Ok
+                            ? QCoreApplication::translate("TWorkstation", "Done!")
+                            : QCoreApplication::translate("TWorkstation",
+                                                          CommunicationFailedMessage));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Single.h"
 #include "workstation/Workstation.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
                           QString* note) {
     const TCalSpectrum& spectrum = read.Spectrum;
     if (spectrum.Size < 0 || spectrum.Size > MaxChannels) {
-        return QStringLiteral("%1: a spectrum of %2 channels; a sample holds at most %3")
+        return QCoreApplication::translate(
+                   "TWorkstation", "%1: a spectrum of %2 channels; a sample holds at most %3")
             .arg(name)
             .arg(spectrum.Size)
             .arg(MaxChannels);
@@ -59,9 +61,11 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
                              ? spectrum.RefVoltage / static_cast<double>(spectrum.AdcResolution)
                              : 0.0;
         if (f == 0 || !std::isfinite(f)) {
-            return QStringLiteral("%1: the ADC resolution (%2) and reference voltage give no "
-                                  "millivolts per channel, so the energy calibration cannot be "
-                                  "converted to channels")
+            return QCoreApplication::translate(
+                       "TWorkstation",
+                       "%1: the ADC resolution (%2) and reference voltage give no "
+                       "millivolts per channel, so the energy calibration cannot be "
+                       "converted to channels")
                 .arg(name)
                 .arg(spectrum.AdcResolution);
         }
@@ -75,8 +79,9 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
     if (foreign) {
         double off = 0;
         if (!HasFileEnergy(read)) {
-            notes
-                << QStringLiteral("%1 has no energy calibration; the sample's is kept.").arg(name);
+            notes << QCoreApplication::translate(
+                         "TWorkstation", "%1 has no energy calibration; the sample's is kept.")
+                         .arg(name);
         } else if (const QString why =
                        ChannelOfEnergy(read.Calibration, read.Spectrum.EnergyBoundaries,
                                        read.Spectrum.Size, ecal, off);
@@ -85,21 +90,26 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
         } else if (off > ExchangeCalibrationTolerance) {
             // The cubic cannot follow the file's calibration closely: taken
             // all the same, but not without saying so.
-            notes << QStringLiteral("%1: the energy calibration is taken as a cubic of the "
-                                    "energy that is up to %2 channels off the file's.")
+            notes << QCoreApplication::translate(
+                         "TWorkstation", "%1: the energy calibration is taken as a cubic of the "
+                                         "energy that is up to %2 channels off the file's.")
                          .arg(name)
                          .arg(off, 0, 'f', 2);
         }
         if (!IsAllZero(read.Calibration) && spectrum.EnergyMiss > ExchangeCalibrationTolerance) {
             // A CSV file's energies that no cubic of the channel follows.
-            notes << QStringLiteral("%1: the energies of the file follow no cubic of the channel; "
-                                    "the calibration taken from them is up to %2 channels off.")
+            notes << QCoreApplication::translate(
+                         "TWorkstation",
+                         "%1: the energies of the file follow no cubic of the channel; "
+                         "the calibration taken from them is up to %2 channels off.")
                          .arg(name)
                          .arg(QString::fromStdString(FormatFixed(spectrum.EnergyMiss, 15, 2, '.')));
         }
         if (spectrum.Dropped > 0) {
-            notes << QStringLiteral("%1: the counts of %2 channels beyond the %3 a sample holds "
-                                    "were left out.")
+            notes << QCoreApplication::translate(
+                         "TWorkstation",
+                         "%1: the counts of %2 channels beyond the %3 a sample holds "
+                         "were left out.")
                          .arg(name)
                          .arg(spectrum.Dropped)
                          .arg(MaxChannels);
@@ -217,8 +227,10 @@ std::optional<TCommandResult> ExportRefusal(const TSampleFile& sample) {
     const int size = sample.Sample.Spectrum.Size;
     if (size > MaxChannels) {
         result.Status = CommandFailed;
-        result.Messages << QStringLiteral("The sample's spectrum size %1 exceeds the %2 channels a "
-                                          "sample holds; nothing was exported.")
+        result.Messages << QCoreApplication::translate(
+                               "TWorkstation",
+                               "The sample's spectrum size %1 exceeds the %2 channels a "
+                               "sample holds; nothing was exported.")
                                .arg(size)
                                .arg(MaxChannels);
         return result;

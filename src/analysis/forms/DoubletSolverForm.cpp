@@ -21,13 +21,13 @@ TDoubletSolverForm::TDoubletSolverForm(QWidget* parent) : QDialog(parent) {
 
 void TDoubletSolverForm::createControls() {
     setObjectName("DoubletSolverForm");
-    setWindowTitle("Doublet Solver");
+    setWindowTitle(tr("Doublet Solver"));
     resize(1019, 434);
     ApplyWindowStyle(this);
 
-    Label1 = MakeLabel(this, "Label1", "List of potential doublets", 8, 13);
-    Label2 = MakeLabel(this, "Label2", "Results of solved peaks", 190, 13);
-    Label3 = MakeLabel(this, "Label3", "Graphic of doublet area", 432, 13);
+    Label1 = MakeLabel(this, "Label1", tr("List of potential doublets"), 8, 13);
+    Label2 = MakeLabel(this, "Label2", tr("Results of solved peaks"), 190, 13);
+    Label3 = MakeLabel(this, "Label3", tr("Graphic of doublet area"), 432, 13);
 
     DoubletListBox = new QListWidget(this);
     DoubletListBox->setObjectName("DoubletListBox");
@@ -41,10 +41,14 @@ void TDoubletSolverForm::createControls() {
     DoubletPaintBox = paintBox;
     DoubletPaintBox->setObjectName("DoubletPaintBox");
     DoubletPaintBox->setGeometry(432, 32, 577, 349);
+    DoubletPaintBox->setToolTip(
+        tr("Black: the spectrum; red and blue: the two fitted peaks; green: their sum with the "
+           "baseline; maroon: the baseline. The thick line marks the peak of the selected result"));
 
-    OkButton = MakeButton(this, "OkButton", "Use Doublet Solver Results", QRect(835, 390, 176, 36));
-    CancelButton =
-        MakeButton(this, "CancelButton", "Discard Doublet Solver Results", QRect(5, 390, 176, 36));
+    OkButton =
+        MakeButton(this, "OkButton", tr("Use Doublet Solver Results"), QRect(835, 390, 176, 36));
+    CancelButton = MakeButton(this, "CancelButton", tr("Discard Doublet Solver Results"),
+                              QRect(5, 390, 176, 36));
 
     // A larger window gives its extra room to the plot and its extra height
     // to the two lists; the buttons stay in the bottom corners.
@@ -97,6 +101,6 @@ void TDoubletSolverForm::UpdateDoubletView(QPainter& painter) {
         DrawAxisNames(painter, rect, QCoreApplication::translate("Plots", "channel"),
                       QCoreApplication::translate("Plots", "counts"));
     } else if (choice.Kind == TDoubletPlotChoice::Message) {
-        DrawMessagePlot(painter, rect, "Doublet Peaks could not identified");
+        DrawMessagePlot(painter, rect, tr("Doublet Peaks could not identified"));
     }
 }

@@ -11,18 +11,19 @@ TTrapezoidSolverForm::TTrapezoidSolverForm(QWidget* parent) : QDialog(parent) {
 
 void TTrapezoidSolverForm::createControls() {
     setObjectName("TrapezoidSolverForm");
-    setWindowTitle("Trapezoid Solver");
+    setWindowTitle(tr("Trapezoid Solver"));
     setFixedSize(202, 284);
     ApplyWindowStyle(this);
 
     PeakCheckListBox = new QListWidget(this);
     PeakCheckListBox->setObjectName("PeakCheckListBox");
+    PeakCheckListBox->setToolTip(tr("Checked peaks are evaluated with a trapezoid baseline"));
     PeakCheckListBox->setGeometry(8, 8, 184, 226);
 
-    OkButton = new QPushButton("Apply Selection", this);
+    OkButton = new QPushButton(tr("Apply Selection"), this);
     OkButton->setObjectName("OkButton");
     OkButton->setGeometry(8, 240, 89, 33);
-    CancelButton = new QPushButton("Discard Selection", this);
+    CancelButton = new QPushButton(tr("Discard Selection"), this);
     CancelButton->setObjectName("CancelButton");
     CancelButton->setGeometry(103, 240, 89, 33);
 

@@ -29,12 +29,12 @@ TUncertaintiesForm::TUncertaintiesForm(TPrompt& prompt, TUncertaintySettings& se
 }
 
 void TUncertaintiesForm::createControls() {
-    setWindowTitle("Define uncertainties");
+    setWindowTitle(tr("Define uncertainties"));
     setFixedSize(ClientWidth, ClientHeight);
     ApplyWindowStyle(this);
 
     const auto addRow = [this](int row, const char* caption, const char* name) {
-        auto* label = new QLabel(caption, this);
+        auto* label = new QLabel(tr(caption), this);
         label->setGeometry(12, 8 + row * RowHeight, ClientWidth - 24, 16);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
@@ -42,13 +42,13 @@ void TUncertaintiesForm::createControls() {
         label->setBuddy(edit);
         return edit;
     };
-    uScaleEdit = addRow(0, "Rel. Standard Uncertainty Scale [%]", "uScaleEdit");
-    uEfficiencyEdit =
-        addRow(1, "Rel- Standard Uncertainty Efficiency Calibration [%]", "uEfficiencyEdit");
-    uCurveEdit = addRow(2, "Maximum Efficiency Curve Deviation [%]", "uCurveEdit");
-    uFactorEdit = addRow(3, "Uncertainty Extention Factor", "uFactorEdit");
+    uScaleEdit = addRow(0, QT_TR_NOOP("Rel. Standard Uncertainty Scale [%]"), "uScaleEdit");
+    uEfficiencyEdit = addRow(1, QT_TR_NOOP("Rel- Standard Uncertainty Efficiency Calibration [%]"),
+                             "uEfficiencyEdit");
+    uCurveEdit = addRow(2, QT_TR_NOOP("Maximum Efficiency Curve Deviation [%]"), "uCurveEdit");
+    uFactorEdit = addRow(3, QT_TR_NOOP("Uncertainty Extention Factor"), "uFactorEdit");
 
-    SaveButton = new QPushButton("Save Uncertainties", this);
+    SaveButton = new QPushButton(tr("Save Uncertainties"), this);
     SaveButton->setObjectName("SaveButton");
     SaveButton->setGeometry((ClientWidth - 130) / 2, ClientHeight - 37, 130, 25);
     SaveButton->setDefault(true);
@@ -61,7 +61,7 @@ bool TUncertaintiesForm::LoadUncertainties() {
     case TUncertaintyLoadStatus::Loaded:
         return true;
     case TUncertaintyLoadStatus::NotFound:
-        FPrompt.ShowMessage(NoUncertaintySettingsMessage);
+        FPrompt.ShowMessage(tr(NoUncertaintySettingsMessage));
         return false;
     case TUncertaintyLoadStatus::ReadError:
         FPrompt.ShowMessage(error);
@@ -117,12 +117,13 @@ void TUncertaintiesForm::SaveButtonClick() {
     // The Save button closes the dialog with its OK result on every path.
     const auto save = [this]() {
         if (QFile::exists(FFilePath) &&
-            !FPrompt.Confirm("Uncertainty settings", "Overwrite previous settings?")) {
+            !FPrompt.Confirm(tr("Uncertainty settings"), tr("Overwrite previous settings?"))) {
             return;
         }
         StoreFieldValues();
         if (HasZeroUncertainty(FSettings.UncertaintySetup) &&
-            !FPrompt.Confirm("Attention!", "One or more values zero or invalid! Continue?")) {
+            !FPrompt.Confirm(tr("Attention!"),
+                             tr("One or more values zero or invalid! Continue?"))) {
             return;
         }
         QString error;

@@ -16,8 +16,10 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -178,20 +180,28 @@ void TCalibrationToolForm::createControls() {
 
     OpenSpectrumButton =
         MakeGlyphButton(this, "OpenSpectrumButton", OpenSpectrumGlyph(), QRect(8, 8, 50, 50));
+    OpenSpectrumButton->setToolTip(tr("Open a spectrum to calibrate"));
     OpenLibButton =
         MakeGlyphButton(this, "OpenLibButton", OpenLibraryGlyph(), QRect(64, 8, 50, 50));
+    OpenLibButton->setToolTip(tr("Open a nuclide library for the line list"));
     ClearCalPointsButton =
         MakeGlyphButton(this, "ClearCalPointsButton", ClearPointsGlyph(), QRect(120, 8, 50, 50));
+    ClearCalPointsButton->setToolTip(tr("Remove every calibration point"));
 
     MakeLabel(this, "Label4", tr("Spectrum view contol"), 464, 10);
     LinLogCheckBox = new QCheckBox(tr("lin/log"), this);
     LinLogCheckBox->setObjectName("LinLogCheckBox");
+    LinLogCheckBox->setToolTip(tr("Show the spectrum on a logarithmic count scale"));
     LinLogCheckBox->move(424, 27);
     LinLogCheckBox->adjustSize();
     RoiShiftLeftButton = MakeButton(this, "RoiShiftLeftButton", "<", QRect(491, 25, 25, 25));
+    RoiShiftLeftButton->setToolTip(tr("Move the region of interest one channel to the left"));
     RoiShiftRightButton = MakeButton(this, "RoiShiftRightButton", ">", QRect(522, 25, 25, 25));
+    RoiShiftRightButton->setToolTip(tr("Move the region of interest one channel to the right"));
     BiggerRoiButton = MakeButton(this, "BiggerRoiButton", "<>", QRect(553, 25, 25, 25));
+    BiggerRoiButton->setToolTip(tr("Widen the region of interest by one channel on each side"));
     SmallerRoiButton = MakeButton(this, "SmallerRoiButton", "><", QRect(584, 25, 25, 25));
+    SmallerRoiButton->setToolTip(tr("Narrow the region of interest by one channel on each side"));
 
     ApplyButton = MakeButton(this, "ApplyButton", tr("OK"), QRect(982, 8, 50, 50));
     QFont okFont(QStringLiteral("Tahoma"));
@@ -199,9 +209,12 @@ void TCalibrationToolForm::createControls() {
     okFont.setPixelSize(19);
     ApplyButton->setFont(okFont);
     ApplyButton->setEnabled(false);
+    ApplyButton->setToolTip(tr("Take the calibration and close the tool"));
 
     SpectrumPaintBox = MakePaintBox(this, "SpectrumPaintBox", QRect(8, 66, 1024, 166));
     SpectrumPaintBox->setCursor(Qt::ArrowCursor);
+    SpectrumPaintBox->setToolTip(
+        tr("Spectrum: left click sets the start of the region of interest, right click its end"));
     SpectrumPaintBox->installEventFilter(this);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
@@ -215,11 +228,15 @@ void TCalibrationToolForm::createControls() {
     MouseHintLabel->setFont(hintFont);
     MouseHintLabel->setGeometry(8, 232, 1024, 12);
     PeakPaintBox = MakePaintBox(this, "PeakPaintBox", QRect(8, 244, 350, 300));
+    PeakPaintBox->setToolTip(
+        tr("Region of interest: the counts and the Gaussian fitted to the peak"));
     PeakPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawToolPeak(CalTool, p, r);
         NameAxes(p, r);
     };
     RegressionPaintBox = MakePaintBox(this, "RegressionPaintBox", QRect(730, 244, 302, 345));
+    RegressionPaintBox->setToolTip(
+        tr("Calibration points and the fitted calibration curve; the selected point is marked"));
     RegressionPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawRegression(CalTool, SelectedPoint(), p, r, true);
     };
@@ -495,6 +512,15 @@ bool InstallTranslation(QCoreApplication& app, const QStringList& uiLanguages) {
     if (!translator->load(QString::fromLatin1(GermanCatalogue))) {
         delete translator;
         return false;
+    }
+    // Qt's own texts (the buttons of message boxes and file dialogs) in German
+    // too, where the Qt installation has them.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
+    } else {
+        delete qtTexts;
     }
     return QCoreApplication::installTranslator(translator);
 }

@@ -34,7 +34,7 @@ TEfficiencyForm::TEfficiencyForm(TPrompt& prompt, TPeakListEditor& peakListEdito
                                  char decimalSeparator, QWidget* parent)
     : QDialog(parent), Prompt(prompt), PeakListEditor(peakListEditor), Cal(decimalSeparator) {
     setObjectName("EfficiencyForm");
-    setWindowTitle(QStringLiteral("Efficiency Calibration"));
+    setWindowTitle(tr("Efficiency Calibration"));
     ApplyWindowStyle(this);
     resize(792, 520);
     createControls();
@@ -45,6 +45,9 @@ void TEfficiencyForm::createControls() {
     CurvePaintBox->setObjectName("CurvePaintBox");
     CurvePaintBox->setGeometry(8, 8, 600, 320);
     CurvePaintBox->setCursor(Qt::CrossCursor);
+    CurvePaintBox->setToolTip(
+        tr("Efficiency against energy: the filled area is the fitted curve, the red "
+           "crosses the calibration points with their deviation in percent"));
     CurvePaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
         DrawEfficiencyCurve(Cal, p, r, true);
     };
@@ -67,15 +70,15 @@ void TEfficiencyForm::createControls() {
     EcutEdit = MakeCoefficientEdit(this, "EcutEdit", "Ecut", 64);
     mEdit = MakeCoefficientEdit(this, "mEdit", "m", 92);
 
-    MakeLabel(this, "CursorLabel", QStringLiteral("Cursor"), 620, 128);
+    MakeLabel(this, "CursorLabel", tr("Cursor"), 620, 128);
     CursorInfoEdit = MakeReadOnlyEdit(this, QString());
     CursorInfoEdit->setObjectName("CursorInfoEdit");
     CursorInfoEdit->setGeometry(620, 146, 164, 21);
 
-    AddButton = MakeButton(this, "AddButton", QStringLiteral("SELECT"), QRect(620, 336, 164, 32));
+    AddButton = MakeButton(this, "AddButton", tr("SELECT"), QRect(620, 336, 164, 32));
     CalibrateButton =
-        MakeButton(this, "CalibrateButton", QStringLiteral("CALIBRATE"), QRect(620, 376, 164, 32));
-    OKButton = MakeButton(this, "OKButton", QStringLiteral("APPLY"), QRect(620, 480, 164, 32));
+        MakeButton(this, "CalibrateButton", tr("CALIBRATE"), QRect(620, 376, 164, 32));
+    OKButton = MakeButton(this, "OKButton", tr("APPLY"), QRect(620, 480, 164, 32));
     QFont bold = OKButton->font();
     bold.setBold(true);
     OKButton->setFont(bold);

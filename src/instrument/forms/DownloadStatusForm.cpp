@@ -14,19 +14,17 @@
 #include <algorithm>
 
 TDownloadStatusForm::TDownloadStatusForm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
-    setWindowTitle(QStringLiteral("Read Samples"));
+    setWindowTitle(tr("Read Samples"));
     ApplyWindowStyle(this);
     setFixedSize(260, 160);
     setProperty(InputWhileBusyProperty, true);
-    MakeLabel(this, "StoredSamplesCaption", QStringLiteral("Stored Samples"),
-              QRect(16, 12, 120, 16));
+    MakeLabel(this, "StoredSamplesCaption", tr("Stored Samples"), QRect(16, 12, 120, 16));
     TotalRecordsLabel =
         MakeLabel(this, "TotalRecordsLabel", QStringLiteral("0"), QRect(150, 12, 90, 16));
-    MakeLabel(this, "RecievedSamplesCaption", QStringLiteral("Recieved Samples"),
-              QRect(16, 34, 120, 16));
+    MakeLabel(this, "RecievedSamplesCaption", tr("Recieved Samples"), QRect(16, 34, 120, 16));
     RecievedRecordsLabel =
         MakeLabel(this, "RecievedRecordsLabel", QStringLiteral("0"), QRect(150, 34, 90, 16));
-    MakeLabel(this, "FileCaption", QStringLiteral("File:"), QRect(16, 56, 120, 16));
+    MakeLabel(this, "FileCaption", tr("File:"), QRect(16, 56, 120, 16));
     FileNameLabel = MakeLabel(this, "FileNameLabel", QString(), QRect(16, 76, 228, 16));
 
     DownloadProgressBar = new QProgressBar(this);

@@ -15,21 +15,22 @@ TSpecConfigForm::TSpecConfigForm(TPrompt& prompt, QWidget* parent)
     ApplyWindowStyle(this);
     setFixedSize(250, 140);
 
-    PeakThresholdLabel = new QLabel(QStringLiteral("Peak Threshold [mV]"), this);
+    PeakThresholdLabel = new QLabel(tr("Peak Threshold [mV]"), this);
     PeakThresholdLabel->setGeometry(16, 16, 130, 16);
     PeakThresholdEdit = new QLineEdit(this);
     PeakThresholdEdit->setObjectName(QStringLiteral("PeakThresholdEdit"));
     PeakThresholdEdit->setGeometry(152, 13, 80, 21);
 
-    TimeToPeakLabel = new QLabel(QString::fromUtf8("Time To Peak [\u00B5s]"), this);
+    TimeToPeakLabel = new QLabel(tr("Time To Peak [\u00B5s]"), this);
     TimeToPeakLabel->setGeometry(16, 44, 130, 16);
     TimeToPeakEdit = new QLineEdit(this);
     TimeToPeakEdit->setObjectName(QStringLiteral("TimeToPeakEdit"));
     TimeToPeakEdit->setGeometry(152, 41, 80, 21);
 
-    SubtractBackgroundCheckBox =
-        new QCheckBox(QStringLiteral("Subtract background spectrum "), this);
+    SubtractBackgroundCheckBox = new QCheckBox(tr("Subtract background spectrum "), this);
     SubtractBackgroundCheckBox->setObjectName(QStringLiteral("SubtractBackgroundCheckBox"));
+    SubtractBackgroundCheckBox->setToolTip(
+        tr("The spectrometer subtracts its stored background spectrum from each measurement"));
     SubtractBackgroundCheckBox->setGeometry(16, 72, 216, 17);
 
     PeakListComboBox = new QComboBox(this);

@@ -16,7 +16,7 @@ namespace {} // namespace
 TLibraryForm::TLibraryForm(TPrompt& prompt, char decimalSeparator, QWidget* parent)
     : QDialog(parent), Prompt(prompt), DecimalSeparator(decimalSeparator) {
     setObjectName("LibraryForm");
-    setWindowTitle("LibraryForm");
+    setWindowTitle(tr("LibraryForm"));
     ApplyWindowStyle(this);
     resize(425, 360);
     createControls();
@@ -24,14 +24,19 @@ TLibraryForm::TLibraryForm(TPrompt& prompt, char decimalSeparator, QWidget* pare
 
 void TLibraryForm::createControls() {
     LibListBox = MakeList(this, "LibListBox", QRect(8, 8, 177, 265));
+    LibListBox->setToolTip(tr("Lines of the nuclide library"));
     PeakListBox = MakeList(this, "PeakListBox", QRect(240, 8, 177, 265));
+    PeakListBox->setToolTip(tr("Peak list used by the analysis"));
     AddPeakButton = MakeButton(this, "AddPeakButton", ">>", QRect(193, 56, 39, 27));
+    AddPeakButton->setToolTip(tr("Add the selected library line to the peak list"));
     RemovePeakButton = MakeButton(this, "RemovePeakButton", "X", QRect(193, 91, 39, 27));
+    RemovePeakButton->setToolTip(tr("Remove the selected peak from the peak list"));
     ClearAllButton = MakeButton(this, "ClearAllButton", "[X]", QRect(193, 126, 39, 27));
-    OpenLibButton = MakeButton(this, "OpenLibButton", "Open Library", QRect(8, 281, 177, 30));
-    OpenButton = MakeButton(this, "OpenButton", "Open List", QRect(240, 281, 85, 30));
-    SaveButton = MakeButton(this, "SaveButton", "Save List", QRect(332, 281, 85, 30));
-    ApplyButton = MakeButton(this, "ApplyButton", "Use Peak List", QRect(240, 319, 177, 33));
+    ClearAllButton->setToolTip(tr("Remove every peak from the peak list"));
+    OpenLibButton = MakeButton(this, "OpenLibButton", tr("Open Library"), QRect(8, 281, 177, 30));
+    OpenButton = MakeButton(this, "OpenButton", tr("Open List"), QRect(240, 281, 85, 30));
+    SaveButton = MakeButton(this, "SaveButton", tr("Save List"), QRect(332, 281, 85, 30));
+    ApplyButton = MakeButton(this, "ApplyButton", tr("Use Peak List"), QRect(240, 319, 177, 33));
 
     // A larger window gives each list half of its extra width and all of
     // its extra height; the buttons keep their places beside and under them.
@@ -81,7 +86,7 @@ void TLibraryForm::markEdited() {
 
 void TLibraryForm::OpenLibButtonClick() {
     const QString path =
-        Prompt.OpenFileName({"Gamma library files (*.txt)|*.txt", "txt", "NaI_Library.txt"});
+        Prompt.OpenFileName({tr("Gamma library files (*.txt)|*.txt"), "txt", "NaI_Library.txt"});
     if (path.isEmpty()) {
         return;
     }
@@ -116,7 +121,7 @@ void TLibraryForm::ClearAllButtonClick() {
 
 void TLibraryForm::OpenButtonClick() {
     const QString path =
-        Prompt.OpenFileName({"Gamma peak list files (*.gpl)|*.gpl", "gpl", OpenDialogFileName});
+        Prompt.OpenFileName({tr("Gamma peak list files (*.gpl)|*.gpl"), "gpl", OpenDialogFileName});
     if (!path.isEmpty()) {
         OpenDialogFileName = path;
         const QString error = ReadPeakListFile(path, PEAKLIST);
@@ -130,7 +135,8 @@ void TLibraryForm::OpenButtonClick() {
 }
 
 void TLibraryForm::SaveButtonClick() {
-    const QString path = AskSaveName(Prompt, {"Gamma peak list files (*.gpl)|*.gpl", ".gpl", {}});
+    const QString path =
+        AskSaveName(Prompt, {tr("Gamma peak list files (*.gpl)|*.gpl"), ".gpl", {}});
     if (path.isEmpty()) {
         return;
     }

@@ -1,12 +1,55 @@
 #include "ui/ProgramStart.h"
 #include "ScriptedPrompt.h"
 #include "analysis/UncertaintySettings.h"
+#include "calibration/forms/CalibrationToolForm.h"
 #include "ui/PaekAnalyserForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
+
+namespace {
+
+// Every text the program's windows show, in the order the windows are built:
+// window titles, captions of labels, buttons, boxes and fields, tooltips and
+// the menu captions.
+QStringList ShownTexts(const TPaekAnalyserForm& main) {
+    QStringList texts;
+    QList<QWidget*> widgets{const_cast<TPaekAnalyserForm*>(&main)};
+    widgets += main.findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (w->isWindow()) {
+            texts << w->windowTitle();
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            texts << l->text();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            texts << b->text();
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            texts << g->title();
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            texts << e->text() << e->placeholderText();
+        } else if (auto* m = qobject_cast<QMenu*>(w)) {
+            texts << m->title();
+        }
+        texts << w->toolTip();
+    }
+    for (QAction* a : main.menuBar()->findChildren<QAction*>()) {
+        texts << a->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+} // namespace
 
 class ProgramStartTest : public QObject {
     Q_OBJECT
@@ -79,6 +122,48 @@ private slots:
         QCOMPARE(prompt.Messages,
                  QStringList({"Communication failed! Port selected? Cable connected?",
                               "Com port not available! Port selected? Cable connected?"}));
+    }
+
+    // With the German catalogue installed every window, menu and message is
+    // German: nothing the program shows stays English but the texts German
+    // writes alike, and the menus are still found by their English captions.
+    void germanProgram() {
+        ScriptedPrompt prompt;
+        const QStringList english = ShownTexts(*CreateProgramWindows(prompt)->Main);
+        QTranslator german;
+        QVERIFY(german.load(QString(GermanCatalogue)));
+        QVERIFY(QCoreApplication::installTranslator(&german));
+        auto w = CreateProgramWindows(prompt);
+        const QStringList shown = ShownTexts(*w->Main);
+        QCOMPARE(shown.size(), english.size());
+        const QStringList sameInGerman = {
+            "OK", "lin/log", "Zel-Korda", "Cursor", "<",    ">", "<>", "><",  ">>",
+            "X",  "[X]",     "A",         "B",      "Ecut", "m", "0",  "keV", "DetectionLimitEdit"};
+        QStringList leftInEnglish;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i] == english[i] && !sameInGerman.contains(shown[i]) &&
+                !shown[i].startsWith("Zel Korda Works")) { // the program name
+                leftInEnglish << shown[i];
+            }
+        }
+        QVERIFY2(leftInEnglish.isEmpty(), qPrintable(leftInEnglish.join(" | ")));
+        QVERIFY(shown.contains("Probe"));
+        QVERIFY(shown.contains("Untergrundabzug"));
+        QAction* open = w->Main->MenuAction({"Sample", "Open"});
+        QVERIFY(open && open->isEnabled());
+        QCOMPARE(open->text(), QString("Öffnen"));
+        QCOMPARE(w->Main->MenuAction({"Calibration", "Energy / Peak Width"})->text(),
+                 QString("Energie / Peakbreite"));
+        prompt.Messages.clear();
+        w->Main->MenuAction({"Library", "Transfer"})->trigger();
+        w->Main->MenuAction({"Zel-Korda", "About"})->trigger();
+        QCOMPARE(
+            prompt.Messages,
+            QStringList({"Verbindung fehlgeschlagen! Schnittstelle gewählt? Kabel angeschlossen?",
+                         "Schnittstelle nicht verfügbar! Schnittstelle gewählt? Kabel "
+                         "angeschlossen?"}));
+        w.reset();
+        QCoreApplication::removeTranslator(&german);
     }
 };
 
