@@ -2,6 +2,276 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>FileDialogs</name>
+    <message>
+        <source>Zel-Korda sample files (*.vtb)|*.vtb</source>
+        <translation>Zel-Korda-Probendateien (*.vtb)|*.vtb</translation>
+    </message>
+    <message>
+        <source>Zel-Korda energy/peakwidth calibrations (*.ewcal)|*.ewcal</source>
+        <translation>Zel-Korda-Energie-/Peakbreitenkalibrierungen (*.ewcal)|*.ewcal</translation>
+    </message>
+    <message>
+        <source>Zel-Korda efficiency calibrations (*.rcal)|*.rcal</source>
+        <translation>Zel-Korda-Effizienzkalibrierungen (*.rcal)|*.rcal</translation>
+    </message>
+    <message>
+        <source>CSV spectrum (*.csv)|*.csv</source>
+        <translation>CSV-Spektrum (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>N42-2012 spectrum (*.n42)|*.n42</source>
+        <translation>N42-2012-Spektrum (*.n42)|*.n42</translation>
+    </message>
+    <message>
+        <source>Spectrum text file (*.SPA)|*.SPA</source>
+        <translation>Spektrum-Textdatei (*.SPA)|*.SPA</translation>
+    </message>
+    <message>
+        <source>ASCII SPE spectrum (*.spe)|*.spe</source>
+        <translation>ASCII-SPE-Spektrum (*.spe)|*.spe</translation>
+    </message>
+    <message>
+        <source>All spectrum text files (*.*)|*.*</source>
+        <translation>Alle Spektrum-Textdateien (*.*)|*.*</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>it is a directory</source>
+        <translation>es ist ein Verzeichnis</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes were written</source>
+        <translation>nur %1 von %2 Bytes wurden geschrieben</translation>
+    </message>
+    <message>
+        <source>the live time %1 s is out of range</source>
+        <translation>die Messzeit (live) %1 s liegt außerhalb des zulässigen Bereichs</translation>
+    </message>
+    <message>
+        <source>the real time %1 s is negative</source>
+        <translation>die Echtzeit %1 s ist negativ</translation>
+    </message>
+    <message>
+        <source>more than %1 energy coefficients</source>
+        <translation>mehr als %1 Energiekoeffizienten</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>energy</source>
+        <translation>Energie</translation>
+    </message>
+    <message>
+        <source>counts</source>
+        <translation>Impulse</translation>
+    </message>
+    <message>
+        <source>two columns of %1</source>
+        <translation>zwei Spalten %1</translation>
+    </message>
+    <message>
+        <source>%1 columns; a spectrum has counts; channel or energy, counts; or channel, energy, counts (a header names other columns)</source>
+        <translation>%1 Spalten; ein Spektrum hat Impulse; Kanal oder Energie, Impulse; oder Kanal, Energie, Impulse (eine Kopfzeile benennt andere Spalten)</translation>
+    </message>
+    <message>
+        <source>no column of counts</source>
+        <translation>keine Spalte mit Impulsen</translation>
+    </message>
+    <message>
+        <source>the first column may be channel numbers from %1 or energies from %1 keV at 1 keV per channel; a header row naming it &quot;channel&quot; or &quot;energy&quot; decides</source>
+        <translation>die erste Spalte können Kanalnummern ab %1 oder Energien ab %1 keV mit 1 keV je Kanal sein; eine Kopfzeile, die sie &quot;channel&quot; oder &quot;energy&quot; nennt, entscheidet</translation>
+    </message>
+    <message>
+        <source>the first column is neither channel numbers counting up by one nor energies rising by steady steps; a header row naming it &quot;channel&quot; or &quot;energy&quot; decides</source>
+        <translation>die erste Spalte enthält weder um eins steigende Kanalnummern noch gleichmäßig steigende Energien; eine Kopfzeile, die sie &quot;channel&quot; oder &quot;energy&quot; nennt, entscheidet</translation>
+    </message>
+    <message>
+        <source>%1 fields where the file has %2 columns</source>
+        <translation>%1 Felder, wo die Datei %2 Spalten hat</translation>
+    </message>
+    <message>
+        <source>the channel %1 is negative</source>
+        <translation>der Kanal %1 ist negativ</translation>
+    </message>
+    <message>
+        <source>the energy is missing</source>
+        <translation>die Energie fehlt</translation>
+    </message>
+    <message>
+        <source>an energy where the lines before have none</source>
+        <translation>eine Energie, wo die Zeilen davor keine haben</translation>
+    </message>
+    <message>
+        <source>the energy %1 keV does not rise above the %2 keV of the line before</source>
+        <translation>die Energie %1 keV steigt nicht über die %2 keV der Zeile davor</translation>
+    </message>
+    <message>
+        <source>%1: the spectrum runs on beyond the first %2 MiB, more than a spectrum text file can hold</source>
+        <translation>%1: das Spektrum reicht über die ersten %2 MiB hinaus, mehr als eine Spektrum-Textdatei fassen kann</translation>
+    </message>
+    <message>
+        <source>integer</source>
+        <translation>ganze Zahl</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>Zahl</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid %2</source>
+        <translation>&apos;%1&apos; ist keine gültige %2</translation>
+    </message>
+    <message>
+        <source>the count %1 is negative</source>
+        <translation>die Impulszahl %1 ist negativ</translation>
+    </message>
+    <message>
+        <source>SIZE %1 is not a number of channels from 0 to %2</source>
+        <translation>SIZE %1 ist keine Kanalzahl von 0 bis %2</translation>
+    </message>
+    <message>
+        <source>elements nested more than %1 deep</source>
+        <translation>Elemente mehr als %1 Ebenen tief verschachtelt</translation>
+    </message>
+    <message>
+        <source>the root element is not RadInstrumentData</source>
+        <translation>das Wurzelelement ist nicht RadInstrumentData</translation>
+    </message>
+    <message>
+        <source>%1: the spectrum runs on beyond the first %2 MiB, more than a spectrum file can hold</source>
+        <translation>%1: das Spektrum reicht über die ersten %2 MiB hinaus, mehr als eine Spektrumdatei fassen kann</translation>
+    </message>
+    <message>
+        <source>no measurement with a spectrum</source>
+        <translation>keine Messung mit einem Spektrum</translation>
+    </message>
+    <message>
+        <source>the duration &apos;%1&apos; is out of range</source>
+        <translation>die Dauer &apos;%1&apos; liegt außerhalb des zulässigen Bereichs</translation>
+    </message>
+    <message>
+        <source>a counted zero without its number</source>
+        <translation>eine gezählte Null ohne ihre Anzahl</translation>
+    </message>
+    <message>
+        <source>spectrum text file</source>
+        <translation>Spektrum-Textdatei</translation>
+    </message>
+    <message>
+        <source>the data range needs a first and a last channel</source>
+        <translation>der Datenbereich braucht einen ersten und einen letzten Kanal</translation>
+    </message>
+    <message>
+        <source>the data range %1 to %2 is not a range of channels</source>
+        <translation>der Datenbereich %1 bis %2 ist kein Kanalbereich</translation>
+    </message>
+    <message>
+        <source>more than %1 counts, more than a spectrum holds</source>
+        <translation>mehr als %1 Impulswerte, mehr als ein Spektrum fasst</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file: %1 holds %2 of %3 bytes</source>
+        <translation>Lesen über das Dateiende hinaus: %1 enthält %2 von %3 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 %2 is outside 0..%3</source>
+        <translation>%1 %2 liegt außerhalb von 0..%3</translation>
+    </message>
+    <message>
+        <source>%1 %2 is neither 0 nor 1</source>
+        <translation>%1 %2 ist weder 0 noch 1</translation>
+    </message>
+    <message>
+        <source>weight</source>
+        <translation>Masse</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>probability of peak %1</source>
+        <translation>Emissionswahrscheinlichkeit von Peak %1</translation>
+    </message>
+    <message>
+        <source>limit of peak %1</source>
+        <translation>Grenzwert von Peak %1</translation>
+    </message>
+    <message>
+        <source>count of channel %1</source>
+        <translation>Impulszahl von Kanal %1</translation>
+    </message>
+    <message>
+        <source>the older layout&apos;s record needs %1 bytes, %2 given</source>
+        <translation>der Datensatz des älteren Formats braucht %1 Bytes, %2 vorhanden</translation>
+    </message>
+    <message>
+        <source>spectrum size %1 is outside 0..%2 (the older layout holds %2 channels)</source>
+        <translation>Spektrumgröße %1 liegt außerhalb von 0..%2 (das ältere Format fasst %2 Kanäle)</translation>
+    </message>
+    <message>
+        <source>sample file</source>
+        <translation>Probendatei</translation>
+    </message>
+    <message>
+        <source>%1: the coefficient %2 is not a finite number</source>
+        <translation>%1: der Koeffizient %2 ist keine endliche Zahl</translation>
+    </message>
+    <message>
+        <source>calibration file</source>
+        <translation>Kalibrierdatei</translation>
+    </message>
+    <message>
+        <source>efficiency calibration file</source>
+        <translation>Effizienzkalibrierdatei</translation>
+    </message>
+    <message>
+        <source>the uncertainty settings file</source>
+        <translation>die Datei der Unsicherheitseinstellungen</translation>
+    </message>
+    <message>
+        <source>Error in GaussJordan: matrix is singular</source>
+        <translation>Fehler in GaussJordan: Matrix ist singulär</translation>
+    </message>
+    <message>
+        <source>Efficiency at Ecut is not a finite number</source>
+        <translation>Effizienz bei Ecut ist keine endliche Zahl</translation>
+    </message>
+    <message>
+        <source>Slope below Ecut is not a finite number</source>
+        <translation>Steigung unterhalb Ecut ist keine endliche Zahl</translation>
+    </message>
+    <message>
+        <source>a curved energy calibration needs at least 4 channels</source>
+        <translation>eine gekrümmte Energiekalibrierung braucht mindestens 4 Kanäle</translation>
+    </message>
+    <message>
+        <source>the energy calibration does not rise over the spectrum</source>
+        <translation>die Energiekalibrierung steigt nicht über das Spektrum</translation>
+    </message>
+    <message>
+        <source>the energy calibration cannot be converted to channels</source>
+        <translation>die Energiekalibrierung lässt sich nicht in Kanäle umrechnen</translation>
+    </message>
+    <message>
+        <source>the energy calibration has no slope</source>
+        <translation>die Energiekalibrierung hat keine Steigung</translation>
+    </message>
+    <message>
+        <source>peak list file</source>
+        <translation>Peaklistendatei</translation>
+    </message>
+</context>
+<context>
     <name>Plots</name>
     <message>
         <source>channel</source>

@@ -4,6 +4,7 @@
 #include "core/AtomicWrite.h"
 #include "core/NumberFormat.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -77,8 +78,9 @@ bool SaveUncertaintySettings(const TUncertainties& values, QString& error, const
     WriteDouble(bytes + 8, values.uEfficiency);
     WriteDouble(bytes + 16, values.uCurve);
     WriteDouble(bytes + 24, values.uFactor);
-    return WriteFileAtomically(path, QByteArray(bytes, RecordSize), error,
-                               QStringLiteral("the uncertainty settings file"));
+    return WriteFileAtomically(
+        path, QByteArray(bytes, RecordSize), error,
+        QCoreApplication::translate("Files", "the uncertainty settings file"));
 }
 
 bool GetTotalUncertainty(const TUncertaintySettings& settings, double countingPercent,

@@ -266,7 +266,8 @@ QStringList TEfficiencyCalibrator::FitEfficiency() {
             // message, whatever the energy.
             const auto x = std::span(CalPoints.Xi).first(CalPoints.CalPointCount);
             if (std::ranges::all_of(x, [&x](double e) { return e == x[0]; })) {
-                throw EMathError(QStringLiteral("Error in GaussJordan: matrix is singular"));
+                throw EMathError(QCoreApplication::translate(
+                    "Files", "Error in GaussJordan: matrix is singular"));
             }
             float a = rcal.A0;
             float b = rcal.B0;
@@ -279,13 +280,15 @@ QStringList TEfficiencyCalibrator::FitEfficiency() {
             const double x0 = rcal.Ecut;
             const double y0 = EfficiencyAt(rcal, rcal.Ecut);
             if (!std::isfinite(y0)) {
-                throw EMathError(QStringLiteral("Efficiency at Ecut is not a finite number"));
+                throw EMathError(QCoreApplication::translate(
+                    "Files", "Efficiency at Ecut is not a finite number"));
             }
             float slope = rcal.m;
             AnchoredSlopeFit(LinCalPoints.Xi, LinCalPoints.Yi, LinCalPoints.CalPointCount, x0, y0,
                              slope);
             if (!std::isfinite(slope)) {
-                throw EMathError(QStringLiteral("Slope below Ecut is not a finite number"));
+                throw EMathError(QCoreApplication::translate(
+                    "Files", "Slope below Ecut is not a finite number"));
             }
             rcal.m = slope;
             CalSample.Calibration.RCal = rcal;

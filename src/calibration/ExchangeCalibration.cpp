@@ -3,6 +3,8 @@
 #include "core/PolynomialFit.h"
 #include "core/Single.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -132,16 +134,19 @@ std::optional<TFileCalibration> EnergyOfChannelOfEdges(const std::vector<double>
 QString FitChannelOfEnergy(const std::vector<double>& energies, const std::vector<double>& channels,
                            TEnergyCalibration& ecal) {
     if (energies.size() < 4) {
-        return QStringLiteral("a curved energy calibration needs at least 4 channels");
+        return QCoreApplication::translate("Files",
+                                           "a curved energy calibration needs at least 4 channels");
     }
     for (std::size_t k = 1; k < energies.size(); ++k) {
         if (!(energies[k] > energies[k - 1])) {
-            return QStringLiteral("the energy calibration does not rise over the spectrum");
+            return QCoreApplication::translate(
+                "Files", "the energy calibration does not rise over the spectrum");
         }
     }
     const std::optional<std::array<double, 4>> e = FitLeastSquaresPolynomial(energies, channels, 3);
     if (!e) {
-        return QStringLiteral("the energy calibration cannot be converted to channels");
+        return QCoreApplication::translate(
+            "Files", "the energy calibration cannot be converted to channels");
     }
     ecal = {ToSingle((*e)[0]), ToSingle((*e)[1]), ToSingle((*e)[2]), ToSingle((*e)[3])};
     return {};
@@ -152,7 +157,7 @@ QString ChannelOfEnergy(const TFileCalibration& c, const std::vector<double>& ed
     off = 0;
     if (!IsAllZero(c) && c[2] == 0 && c[3] == 0) {
         if (c[1] == 0) {
-            return QStringLiteral("the energy calibration has no slope");
+            return QCoreApplication::translate("Files", "the energy calibration has no slope");
         }
         ecal = {ToSingle(-c[0] / c[1]), ToSingle(1 / c[1]), 0, 0};
         off = LargestChannelError(c, ecal, size);

@@ -19,8 +19,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString& 
     // node, a pipe or a directory; such targets are refused up front.
     const QFileInfo target(path);
     if (target.exists() && !target.isFile()) {
-        return fail(target.isDir() ? QStringLiteral("it is a directory")
-                                   : QStringLiteral("it is not a regular file"));
+        return fail(target.isDir()
+                        ? QCoreApplication::translate("Files", "it is a directory")
+                        : QCoreApplication::translate("Files", "it is not a regular file"));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -40,8 +41,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString& 
     }
     if (file.size() != bytes.size()) {
         file.cancelWriting();
-        return fail(
-            QStringLiteral("only %1 of %2 bytes were written").arg(file.size()).arg(bytes.size()));
+        return fail(QCoreApplication::translate("Files", "only %1 of %2 bytes were written")
+                        .arg(file.size())
+                        .arg(bytes.size()));
     }
     if (!file.commit()) {
         return fail(file.errorString());

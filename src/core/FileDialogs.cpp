@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-const QString SampleFileFilter = QStringLiteral("Zel-Korda sample files (*.vtb)|*.vtb");
-const QString EWCalFileFilter =
-    QStringLiteral("Zel-Korda energy/peakwidth calibrations (*.ewcal)|*.ewcal");
-const QString RCalFileFilter = QStringLiteral("Zel-Korda efficiency calibrations (*.rcal)|*.rcal");
+const QString SampleFileFilter =
+    QStringLiteral(QT_TRANSLATE_NOOP("FileDialogs", "Zel-Korda sample files (*.vtb)|*.vtb"));
+const QString EWCalFileFilter = QStringLiteral(
+    QT_TRANSLATE_NOOP("FileDialogs", "Zel-Korda energy/peakwidth calibrations (*.ewcal)|*.ewcal"));
+const QString RCalFileFilter = QStringLiteral(
+    QT_TRANSLATE_NOOP("FileDialogs", "Zel-Korda efficiency calibrations (*.rcal)|*.rcal"));
 
 TFileDialogOptions SampleSaveDialog() {
     return {SampleFileFilter, QStringLiteral(".vtb"), QStringLiteral("Zel-Korda data")};

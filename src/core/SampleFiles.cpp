@@ -18,7 +18,7 @@ template <typename T> void CopyOut(const QByteArray& bytes, qsizetype offset, T&
 }
 
 QString ShortFileMessage(const QString& name, qsizetype have, int need) {
-    return QStringLiteral("Read beyond end of file: %1 holds %2 of %3 bytes")
+    return QCoreApplication::translate("Files", "Read beyond end of file: %1 holds %2 of %3 bytes")
         .arg(name)
         .arg(have)
         .arg(need);
@@ -39,13 +39,15 @@ bool ReadFileBytes(const QString& path, qint64 maxBytes, QByteArray& bytes, QStr
 
 QString CheckSampleRecord(const TSampleFile& sample) {
     const auto outside = [](const char* field, int value, int last) {
-        return QStringLiteral("%1 %2 is outside 0..%3")
+        return QCoreApplication::translate("Files", "%1 %2 is outside 0..%3")
             .arg(QLatin1String(field))
             .arg(value)
             .arg(last);
     };
     const auto notBoolean = [](const char* field, int value) {
-        return QStringLiteral("%1 %2 is neither 0 nor 1").arg(QLatin1String(field)).arg(value);
+        return QCoreApplication::translate("Files", "%1 %2 is neither 0 nor 1")
+            .arg(QLatin1String(field))
+            .arg(value);
     };
     const auto notFinite = [](const QString& field) {
         return field + QStringLiteral(" is not a finite number");
@@ -71,10 +73,10 @@ QString CheckSampleRecord(const TSampleFile& sample) {
 
     const TSampleParameter parameter = sample.Sample.Parameter;
     if (!std::isfinite(parameter.Weight)) {
-        return notFinite(QStringLiteral("weight"));
+        return notFinite(QCoreApplication::translate("Files", "weight"));
     }
     if (!std::isfinite(parameter.Volume)) {
-        return notFinite(QStringLiteral("volume"));
+        return notFinite(QCoreApplication::translate("Files", "volume"));
     }
     const TDetectorCalibration c = sample.Calibration;
     const struct {
@@ -96,15 +98,15 @@ QString CheckSampleRecord(const TSampleFile& sample) {
     for (int i = 0; i < peaks; ++i) {
         const TPeakEntry peak = sample.PeakList.Peak[i];
         if (!std::isfinite(peak.Probability)) {
-            return notFinite(QStringLiteral("probability of peak %1").arg(i));
+            return notFinite(QCoreApplication::translate("Files", "probability of peak %1").arg(i));
         }
         if (!std::isfinite(peak.Limit)) {
-            return notFinite(QStringLiteral("limit of peak %1").arg(i));
+            return notFinite(QCoreApplication::translate("Files", "limit of peak %1").arg(i));
         }
     }
     for (int i = 0; i < channels; ++i) {
         if (!std::isfinite(sample.Sample.Spectrum.Channel[i])) {
-            return notFinite(QStringLiteral("count of channel %1").arg(i));
+            return notFinite(QCoreApplication::translate("Files", "count of channel %1").arg(i));
         }
     }
     return {};
@@ -112,7 +114,8 @@ QString CheckSampleRecord(const TSampleFile& sample) {
 
 bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample, QString& error) {
     if (bytes.size() < ShortLayoutRecordSize) {
-        error = QStringLiteral("the older layout's record needs %1 bytes, %2 given")
+        error = QCoreApplication::translate("Files",
+                                            "the older layout's record needs %1 bytes, %2 given")
                     .arg(ShortLayoutRecordSize)
                     .arg(bytes.size());
         return false;
@@ -122,8 +125,9 @@ bool DecodeShortLayout(const QByteArray& bytes, TSampleFile& sample, QString& er
     CopyOut(bytes, 19, size);
     CopyOut(bytes, 21, offset);
     if (size > ShortLayoutChannels) {
-        error = QStringLiteral("spectrum size %1 is outside 0..%2 (the older layout holds %2 "
-                               "channels)")
+        error = QCoreApplication::translate(
+                    "Files", "spectrum size %1 is outside 0..%2 (the older layout holds %2 "
+                             "channels)")
                     .arg(size)
                     .arg(ShortLayoutChannels);
         return false;
@@ -189,13 +193,13 @@ bool ReadSampleFile(const QString& path, TSampleFile& sample, QString& error) {
 bool WriteSampleFile(const QString& path, const TSampleFile& sample, QString& error) {
     return WriteFileAtomically(path,
                                QByteArray(reinterpret_cast<const char*>(&sample), sizeof sample),
-                               error, QStringLiteral("sample file"));
+                               error, QCoreApplication::translate("Files", "sample file"));
 }
 
 namespace {
 
 QString NotFiniteMessage(const QString& name, const char* field) {
-    return QStringLiteral("%1: the coefficient %2 is not a finite number")
+    return QCoreApplication::translate("Files", "%1: the coefficient %2 is not a finite number")
         .arg(name, QLatin1String(field));
 }
 
@@ -240,7 +244,8 @@ bool WriteEWCalFile(const QString& path, const TEnergyCalibration& ecal,
                     const TPeakWidthCalibration& wcal, QString& error) {
     QByteArray bytes(reinterpret_cast<const char*>(&ecal), sizeof ecal);
     bytes.append(reinterpret_cast<const char*>(&wcal), sizeof wcal);
-    return WriteFileAtomically(path, bytes, error, QStringLiteral("calibration file"));
+    return WriteFileAtomically(path, bytes, error,
+                               QCoreApplication::translate("Files", "calibration file"));
 }
 
 bool DecodeRCalFile(const QByteArray& bytes, const QString& name, TEfficiencyCalibration& rcal,
@@ -273,5 +278,6 @@ bool ReadRCalFile(const QString& path, TEfficiencyCalibration& rcal, QString& er
 
 bool WriteRCalFile(const QString& path, const TEfficiencyCalibration& rcal, QString& error) {
     return WriteFileAtomically(path, QByteArray(reinterpret_cast<const char*>(&rcal), sizeof rcal),
-                               error, QStringLiteral("efficiency calibration file"));
+                               error,
+                               QCoreApplication::translate("Files", "efficiency calibration file"));
 }

@@ -127,5 +127,7 @@ TTextLayout ReadSpectrumTextFile(const QString& path, char decimalSeparator, TCa
 }
 
 TFileDialogOptions SpectrumTextOpenDialog() {
-    return {QStringLiteral("All spectrum text files (*.*)|*.*"), {}, {}};
+    return {QStringLiteral(QT_TRANSLATE_NOOP("FileDialogs", "All spectrum text files (*.*)|*.*")),
+            {},
+            {}};
 }

@@ -51,7 +51,8 @@ QString ReadPeakListFile(const QString& path, TPeakList& list) {
 
 QString WritePeakListFile(const QString& path, const TPeakList& list) {
     QString error;
-    if (!WriteFileAtomically(path, EncodePeakList(list), error, QStringLiteral("peak list file"))) {
+    if (!WriteFileAtomically(path, EncodePeakList(list), error,
+                             QCoreApplication::translate("Files", "peak list file"))) {
         return error;
     }
     return {};

@@ -4,6 +4,7 @@
 #include "core/UserSettings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -41,7 +42,10 @@ QString TQtPrompt::QtFilter(const QString& filter) {
     const QStringList parts = filter.split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
+        // The description in the user's language; the patterns stay.
+        const QString pair = parts[i] + QLatin1Char('|') + parts[i + 1];
+        const QString translated = QCoreApplication::translate("FileDialogs", pair.toUtf8());
+        const QString description = translated.section(QLatin1Char('|'), 0, 0);
         const QString patterns = QString(parts[i + 1]).replace(';', ' ');
         out << (description.contains('(') ? description : description + " (" + patterns + ")");
     }

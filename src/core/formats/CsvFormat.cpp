@@ -7,6 +7,7 @@
 
 #include "core/PolynomialFit.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,14 +40,17 @@ void ReadCsvComment(const TTextDecoder& in, std::string_view line, TCalSpectrum&
     if (key == QLatin1String("live time (s)") || key == QLatin1String("live time")) {
         const double live = DotNumber(in, Trimmed(value));
         if (live < 0 || live > std::numeric_limits<std::int32_t>::max()) {
-            throw in.Error(QStringLiteral("the live time %1 s is out of range").arg(live));
+            throw in.Error(
+                QCoreApplication::translate("Files", "the live time %1 s is out of range")
+                    .arg(live));
         }
         s.LifeTime = static_cast<std::int32_t>(std::lround(live));
         s.LiveTime = live;
     } else if (key == QLatin1String("real time (s)") || key == QLatin1String("real time")) {
         const double real = DotNumber(in, Trimmed(value));
         if (real < 0) {
-            throw in.Error(QStringLiteral("the real time %1 s is negative").arg(real));
+            throw in.Error(
+                QCoreApplication::translate("Files", "the real time %1 s is negative").arg(real));
         }
         s.RealTime = real;
     } else if (key == QLatin1String("start")) {
@@ -61,7 +65,8 @@ void ReadCsvComment(const TTextDecoder& in, std::string_view line, TCalSpectrum&
             if (!word.empty()) {
                 if (k == c.size()) {
                     throw in.Error(
-                        QStringLiteral("more than %1 energy coefficients").arg(c.size()));
+                        QCoreApplication::translate("Files", "more than %1 energy coefficients")
+                            .arg(c.size()));
                 }
                 c[k++] = DotNumber(in, word);
             }
@@ -154,11 +159,11 @@ enum class TCsvColumn : std::uint8_t { Unknown, Channel, Energy, Counts };
 QString CsvColumnName(TCsvColumn column) {
     switch (column) {
     case TCsvColumn::Channel:
-        return QStringLiteral("channel");
+        return QCoreApplication::translate("Files", "channel");
     case TCsvColumn::Energy:
-        return QStringLiteral("energy");
+        return QCoreApplication::translate("Files", "energy");
     case TCsvColumn::Counts:
-        return QStringLiteral("counts");
+        return QCoreApplication::translate("Files", "counts");
     case TCsvColumn::Unknown:
         break;
     }
@@ -373,18 +378,19 @@ private:
                 roles[static_cast<std::size_t>(i)] = role;
                 if (int* column = ColumnOf(role)) {
                     if (*column >= 0) {
-                        throw in.Error(
-                            QStringLiteral("two columns of %1").arg(CsvColumnName(role)));
+                        throw in.Error(QCoreApplication::translate("Files", "two columns of %1")
+                                           .arg(CsvColumnName(role)));
                     }
                     *column = i;
                 }
             }
         }
         if (Columns > 3 && Counts < 0) {
-            throw in.Error(
-                QStringLiteral("%1 columns; a spectrum has counts; channel or energy, counts; "
+            throw in.Error(QCoreApplication::translate(
+                               "Files",
+                               "%1 columns; a spectrum has counts; channel or energy, counts; "
                                "or channel, energy, counts (a header names other columns)")
-                    .arg(Columns));
+                               .arg(Columns));
         }
         if (Columns == 2 && Channel < 0 && Energy < 0) {
             // The header names at most the counts: the other column is the
@@ -412,7 +418,7 @@ private:
             }
         }
         if (Counts < 0) {
-            throw in.Error(QStringLiteral("no column of counts"));
+            throw in.Error(QCoreApplication::translate("Files", "no column of counts"));
         }
     }
 
@@ -468,18 +474,20 @@ private:
         } else if (byOne) {
             const QString from = QString::fromStdString(FormatGeneral(first, '.'));
             throw in.ErrorAt(firstLine,
-                             QStringLiteral("the first column may be channel numbers from %1 or "
-                                            "energies from %1 keV at 1 keV per channel; a header "
-                                            "row naming it \"channel\" or \"energy\" decides")
+                             QCoreApplication::translate(
+                                 "Files", "the first column may be channel numbers from %1 or "
+                                          "energies from %1 keV at 1 keV per channel; a header "
+                                          "row naming it \"channel\" or \"energy\" decides")
                                  .arg(from));
         } else if (rising && steady) {
             Energy = FirstColumn;
         } else {
             throw in.ErrorAt(brokenLine,
-                             QStringLiteral("the first column is neither channel numbers counting "
-                                            "up by one nor energies rising by steady steps; a "
-                                            "header row naming it \"channel\" or \"energy\" "
-                                            "decides"));
+                             QCoreApplication::translate(
+                                 "Files", "the first column is neither channel numbers counting "
+                                          "up by one nor energies rising by steady steps; a "
+                                          "header row naming it \"channel\" or \"energy\" "
+                                          "decides"));
         }
         FirstUndecided = false;
     }
@@ -496,7 +504,8 @@ private:
         ForEachRow(
             [&](const TTextDecoder& in, const TCsvFields& f) {
                 if (f.Count != Columns) {
-                    throw in.Error(QStringLiteral("%1 fields where the file has %2 columns")
+                    throw in.Error(QCoreApplication::translate(
+                                       "Files", "%1 fields where the file has %2 columns")
                                        .arg(f.Count)
                                        .arg(Columns));
                 }
@@ -514,8 +523,9 @@ private:
                                            .arg(AnsiToText(text.substr(0, 40))));
                     }
                     if (v < 0) {
-                        throw in.Error(QStringLiteral("the channel %1 is negative")
-                                           .arg(static_cast<std::int32_t>(v)));
+                        throw in.Error(
+                            QCoreApplication::translate("Files", "the channel %1 is negative")
+                                .arg(static_cast<std::int32_t>(v)));
                     }
                     channel = static_cast<std::int64_t>(v);
                 }
@@ -524,9 +534,11 @@ private:
                     if (rows == 0) {
                         energyGiven = !text.empty();
                     } else if (text.empty() == energyGiven) {
-                        throw in.Error(energyGiven ? QStringLiteral("the energy is missing")
-                                                   : QStringLiteral("an energy where the lines "
-                                                                    "before have none"));
+                        throw in.Error(
+                            energyGiven
+                                ? QCoreApplication::translate("Files", "the energy is missing")
+                                : QCoreApplication::translate("Files", "an energy where the lines "
+                                                                       "before have none"));
                     }
                     double e = 0;
                     if (energyGiven) {
@@ -536,8 +548,9 @@ private:
                         }
                         if (rows > 0 && !(e > lastEnergy)) {
                             throw in.Error(
-                                QStringLiteral("the energy %1 keV does not rise above the %2 keV "
-                                               "of the line before")
+                                QCoreApplication::translate(
+                                    "Files", "the energy %1 keV does not rise above the %2 keV "
+                                             "of the line before")
                                     .arg(QString::fromStdString(FormatGeneral(e, '.')),
                                          QString::fromStdString(FormatGeneral(lastEnergy, '.'))));
                         }
@@ -653,7 +666,7 @@ extern const TSpectrumFormat CsvFormat{
     .Name = "CSV",
     .Export = TExportFormat::Csv,
     .ExportName = "csv",
-    .DialogFilter = "CSV spectrum (*.csv)|*.csv",
+    .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "CSV spectrum (*.csv)|*.csv"),
     .TryRead = TryReadCsv,
     .Write = [](const TExchangeSpectrum& x, char) { return CsvSpectrumText(x); },
 };

@@ -10,6 +10,7 @@
 #include "core/SpectrumExportFiles.h"
 #include "core/SpectrumTextFile.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QString>
 
@@ -124,11 +125,12 @@ public:
         case TLineReader::TStatus::Cut:
             break;
         }
-        throw EConversionError(
-            QStringLiteral("%1: the spectrum runs on beyond the first %2 MiB, more than a "
-                           "spectrum text file can hold")
-                .arg(Name)
-                .arg(MaxSpectrumTextBytes / (1024 * 1024)));
+        throw EConversionError(QCoreApplication::translate(
+                                   "Files",
+                                   "%1: the spectrum runs on beyond the first %2 MiB, more than a "
+                                   "spectrum text file can hold")
+                                   .arg(Name)
+                                   .arg(MaxSpectrumTextBytes / (1024 * 1024)));
     }
 
     // The next line, or an empty one at the end of the file.
@@ -140,7 +142,7 @@ public:
     std::int32_t Integer(std::string_view text) const {
         std::int32_t value = 0;
         if (!TryInt32(text, value)) {
-            throw Invalid(text, QStringLiteral("integer"));
+            throw Invalid(text, QCoreApplication::translate("Files", "integer"));
         }
         return value;
     }
@@ -148,7 +150,7 @@ public:
     double Number(std::string_view text) const {
         double value = 0;
         if (!TryParseNumber(text, Separator, value) || !std::isfinite(value)) {
-            throw Invalid(text, QStringLiteral("number"));
+            throw Invalid(text, QCoreApplication::translate("Files", "number"));
         }
         return value;
     }
@@ -170,7 +172,8 @@ private:
         if (text.size() > shown) {
             quoted += QStringLiteral("...");
         }
-        return Error(QStringLiteral("'%1' is not a valid %2").arg(quoted, kind));
+        return Error(
+            QCoreApplication::translate("Files", "'%1' is not a valid %2").arg(quoted, kind));
     }
 
     TLineReader Lines;
@@ -264,7 +267,7 @@ inline void StoreCount(TCalSpectrum& s, std::int64_t channel, std::int32_t count
 inline std::int32_t CountOf(const TTextDecoder& in, std::string_view text) {
     const std::int32_t count = in.Integer(text);
     if (count < 0) {
-        throw in.Error(QStringLiteral("the count %1 is negative").arg(count));
+        throw in.Error(QCoreApplication::translate("Files", "the count %1 is negative").arg(count));
     }
     return count;
 }

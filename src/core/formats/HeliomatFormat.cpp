@@ -5,6 +5,8 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace FormatSupport;
@@ -37,7 +39,8 @@ void ReadHeliomat(TTextDecoder& in, TCalSpectrum& s, TFileCalibration& cal) {
         case 10: {
             const std::int32_t n = in.Integer(ValueOf(line));
             if (n < 0 || n > MaxChannels) {
-                throw in.Error(QStringLiteral("SIZE %1 is not a number of channels from 0 to %2")
+                throw in.Error(QCoreApplication::translate(
+                                   "Files", "SIZE %1 is not a number of channels from 0 to %2")
                                    .arg(n)
                                    .arg(MaxChannels));
             }

@@ -3,6 +3,7 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,11 +92,13 @@ public:
                 path.push_back(Xml.name().toString());
                 if (path.size() > MaxN42Depth) {
                     throw Error(
-                        QStringLiteral("elements nested more than %1 deep").arg(MaxN42Depth));
+                        QCoreApplication::translate("Files", "elements nested more than %1 deep")
+                            .arg(MaxN42Depth));
                 }
                 const QString& element = path.back();
                 if (path.size() == 1 && element != QLatin1String("RadInstrumentData")) {
-                    throw Error(QStringLiteral("the root element is not RadInstrumentData"));
+                    throw Error(QCoreApplication::translate(
+                        "Files", "the root element is not RadInstrumentData"));
                 }
                 if (element == QLatin1String("RadMeasurement") && path.size() == 2) {
                     current = ++measurements;
@@ -211,15 +214,16 @@ public:
         if (Xml.hasError()) {
             if (!Complete && Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
                 throw EConversionError(
-                    QStringLiteral("%1: the spectrum runs on beyond the first %2 MiB, more than a "
-                                   "spectrum file can hold")
+                    QCoreApplication::translate(
+                        "Files", "%1: the spectrum runs on beyond the first %2 MiB, more than a "
+                                 "spectrum file can hold")
                         .arg(Name)
                         .arg(MaxSpectrumTextBytes / (1024 * 1024)));
             }
             throw Error(Xml.errorString());
         }
         if (!haveSpectrum || chosen == 0) {
-            throw Error(QStringLiteral("no measurement with a spectrum"));
+            throw Error(QCoreApplication::translate("Files", "no measurement with a spectrum"));
         }
         const auto found = calibrations.find(reference);
         cal = found != calibrations.end() ? found->second.Coefficients : TFileCalibration{};
@@ -276,7 +280,8 @@ private:
                     c.Boundaries = Numbers(Xml.readElementText(), MaxChannels + 1);
                 } else if (++depth > MaxN42Depth) {
                     throw Error(
-                        QStringLiteral("elements nested more than %1 deep").arg(MaxN42Depth));
+                        QCoreApplication::translate("Files", "elements nested more than %1 deep")
+                            .arg(MaxN42Depth));
                 }
             } else if (token == QXmlStreamReader::EndElement) {
                 --depth;
@@ -315,7 +320,8 @@ private:
         const double seconds = m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 +
                                m.captured(3).toDouble();
         if (!(seconds >= 0 && seconds <= std::numeric_limits<std::int32_t>::max())) {
-            throw Error(QStringLiteral("the duration '%1' is out of range").arg(t.left(40)));
+            throw Error(QCoreApplication::translate("Files", "the duration '%1' is out of range")
+                            .arg(t.left(40)));
         }
         return seconds;
     }
@@ -373,7 +379,8 @@ private:
                 Text number;
                 double n = 0;
                 if (!nextWord(number)) {
-                    throw Error(QStringLiteral("a counted zero without its number"));
+                    throw Error(
+                        QCoreApplication::translate("Files", "a counted zero without its number"));
                 }
                 if (!wholeNumber(number, 1e9, n)) {
                     throw Error(
@@ -719,7 +726,7 @@ extern const TSpectrumFormat N42Format{
     .Name = "N42",
     .Export = TExportFormat::N42,
     .ExportName = "n42",
-    .DialogFilter = "N42-2012 spectrum (*.n42)|*.n42",
+    .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "N42-2012 spectrum (*.n42)|*.n42"),
     .TryRead = TryReadN42,
     .Write = [](const TExchangeSpectrum& x, char) { return N42FileText(x); },
 };

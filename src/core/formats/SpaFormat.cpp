@@ -6,6 +6,8 @@
 
 #include "core/AtomicWrite.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace {
@@ -47,7 +49,9 @@ QByteArray SpaTextOf(const TExchangeSpectrum& x, char decimalSeparator) {
 } // namespace
 
 TFileDialogOptions SpaSaveDialog() {
-    return {QStringLiteral("Spectrum text file (*.SPA)|*.SPA"), QStringLiteral(".SPA"), {}};
+    return {QStringLiteral(QT_TRANSLATE_NOOP("FileDialogs", "Spectrum text file (*.SPA)|*.SPA")),
+            QStringLiteral(".SPA"),
+            {}};
 }
 
 QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> firstEnergy,
@@ -90,7 +94,8 @@ QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> fi
 }
 
 bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error) {
-    return WriteFileAtomically(path, text, error, QStringLiteral("spectrum text file"));
+    return WriteFileAtomically(path, text, error,
+                               QCoreApplication::translate("Files", "spectrum text file"));
 }
 
 extern const TSpectrumFormat SpaFormat{
@@ -98,7 +103,7 @@ extern const TSpectrumFormat SpaFormat{
     .Name = "SPA",
     .Export = TExportFormat::Spa,
     .ExportName = "spa",
-    .DialogFilter = "Spectrum text file (*.SPA)|*.SPA",
+    .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "Spectrum text file (*.SPA)|*.SPA"),
     .TryRead = nullptr,
     .Write = SpaTextOf,
 };

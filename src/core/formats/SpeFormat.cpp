@@ -3,6 +3,7 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -61,14 +62,18 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
                 const auto words = WordsOf(*v);
                 const double live = DotNumber(in, words.empty() ? std::string_view() : words[0]);
                 if (live < 0 || live > std::numeric_limits<std::int32_t>::max()) {
-                    throw in.Error(QStringLiteral("the live time %1 s is out of range").arg(live));
+                    throw in.Error(
+                        QCoreApplication::translate("Files", "the live time %1 s is out of range")
+                            .arg(live));
                 }
                 s.LifeTime = static_cast<std::int32_t>(std::lround(live));
                 s.LiveTime = live;
                 if (words.size() > 1) {
                     const double real = DotNumber(in, words[1]);
                     if (real < 0) {
-                        throw in.Error(QStringLiteral("the real time %1 s is negative").arg(real));
+                        throw in.Error(
+                            QCoreApplication::translate("Files", "the real time %1 s is negative")
+                                .arg(real));
                     }
                     s.RealTime = real;
                 }
@@ -80,12 +85,14 @@ void ReadSpe(TTextDecoder& in, std::string_view line, TCalSpectrum& s, TFileCali
             }
             const auto words = WordsOf(*range);
             if (words.size() < 2) {
-                throw in.Error(QStringLiteral("the data range needs a first and a last channel"));
+                throw in.Error(QCoreApplication::translate(
+                    "Files", "the data range needs a first and a last channel"));
             }
             const std::int32_t first = in.Integer(words[0]);
             const std::int32_t last = in.Integer(words[1]);
             if (first < 0 || last < first) {
-                throw in.Error(QStringLiteral("the data range %1 to %2 is not a range of channels")
+                throw in.Error(QCoreApplication::translate(
+                                   "Files", "the data range %1 to %2 is not a range of channels")
                                    .arg(first)
                                    .arg(last));
             }
@@ -220,7 +227,7 @@ extern const TSpectrumFormat SpeFormat{
     .Name = "SPE",
     .Export = TExportFormat::Spe,
     .ExportName = "spe",
-    .DialogFilter = "ASCII SPE spectrum (*.spe)|*.spe",
+    .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "ASCII SPE spectrum (*.spe)|*.spe"),
     .TryRead = TryReadSpe,
     .Write = [](const TExchangeSpectrum& x, char) { return SpeFileText(x); },
 };

@@ -4,6 +4,8 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace FormatSupport;
@@ -61,7 +63,8 @@ void ReadZema(TTextDecoder& in, TCalSpectrum& s, TFileCalibration& cal) {
                 const std::string_view field = line.substr(
                     pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos);
                 if (count == CalChannels) {
-                    throw in.Error(QStringLiteral("more than %1 counts, more than a spectrum holds")
+                    throw in.Error(QCoreApplication::translate(
+                                       "Files", "more than %1 counts, more than a spectrum holds")
                                        .arg(CalChannels));
                 }
                 s.Channels[count++] = IntegerOrZero(field);
