@@ -1856,6 +1856,14 @@ Vor dem Beenden speichern?</translation>
         <source>Imported %1 channels from %2</source>
         <translation>%1 Kanäle importiert aus %2</translation>
     </message>
+    <message>
+        <source>read from instrument SN:</source>
+        <translation>vom Gerät gelesen, SN:</translation>
+    </message>
+    <message>
+        <source>Imported from </source>
+        <translation>Importiert aus </translation>
+    </message>
 </context>
 <context>
     <name>main</name>

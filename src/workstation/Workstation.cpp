@@ -33,7 +33,8 @@ TCommandResult Failed(const QString& message) {
 } // namespace
 
 QString InstrumentOrigin(std::uint16_t serialNumber) {
-    return QStringLiteral("read from instrument SN:") + QString::number(serialNumber);
+    return QCoreApplication::translate("TWorkstation", "read from instrument SN:") +
+           QString::number(serialNumber);
 }
 
 void AddBackgroundBack(TSampleFile& measured, const TSampleFile& background) {

@@ -190,7 +190,7 @@ TCommandResult TWorkstation::ImportSpectrum(const QString& path, char decimalSep
         result.Messages << note;
     }
     result.Caption = CurrentCaption =
-        QStringLiteral("Imported from ") + NativePath(QFileInfo(path).absoluteFilePath());
+        tr("Imported from ") + NativePath(QFileInfo(path).absoluteFilePath());
     if (IsExchangeLayout(text.Layout)) {
         // The file's description is the new comment; the edit shows it.
         result.Comment = CommentToText(AnalysisState.MeasuredSample);
