@@ -326,6 +326,26 @@ std::vector<TAssignment> MatchPattern(const std::vector<TSearchPeak>& peaks,
     return best;
 }
 
+// Of the peaks that `within` admits, the one nearest to channel `x` among
+// those that stand out at least 0.3 times as clearly as the clearest of
+// them; -1 when none is admitted.
+template <typename Within>
+int NearestClearPeak(const std::vector<TSearchPeak>& peaks, double x, const Within& within) {
+    double clearest = 0;
+    for (std::size_t s = 0; s < peaks.size(); ++s) {
+        clearest = within(s) ? std::max(clearest, peaks[s].Significance) : clearest;
+    }
+    int chosen = -1;
+    for (std::size_t s = 0; s < peaks.size(); ++s) {
+        if (within(s) && peaks[s].Significance >= 0.3 * clearest &&
+            (chosen < 0 ||
+             std::abs(peaks[s].Position - x) < std::abs(peaks[chosen].Position - x))) {
+            chosen = static_cast<int>(s);
+        }
+    }
+    return chosen;
+}
+
 // Lines matched near the channels a calibration predicts: within 2.5 % of
 // the channel plus half a width, the nearest of the peaks there that stand out at
 // least 0.3 times as clearly as the clearest.
@@ -339,18 +359,7 @@ std::vector<TAssignment> MatchPredicted(const std::vector<TSearchPeak>& peaks,
             return !taken[s] && std::abs(peaks[s].Position - x) <=
                                     0.025 * std::abs(x) + 0.5 * peaks[s].Width + 2;
         };
-        double clearest = 0;
-        for (std::size_t s = 0; s < peaks.size(); ++s) {
-            clearest = within(s) ? std::max(clearest, peaks[s].Significance) : clearest;
-        }
-        int chosen = -1;
-        for (std::size_t s = 0; s < peaks.size(); ++s) {
-            if (within(s) && peaks[s].Significance >= 0.3 * clearest &&
-                (chosen < 0 ||
-                 std::abs(peaks[s].Position - x) < std::abs(peaks[chosen].Position - x))) {
-                chosen = static_cast<int>(s);
-            }
-        }
+        const int chosen = NearestClearPeak(peaks, x, within);
         if (chosen >= 0) {
             taken[chosen] = 1;
             found.push_back({static_cast<int>(l), chosen});
@@ -614,18 +623,7 @@ TAssignmentOutcome RefineAssignment(const std::vector<TAssignment>& assigned,
             return close ? d <= 0.5 * peaks[s].Width + 0.015 * x + 2
                          : d <= std::max(peaks[s].Width, 0.025 * x + 2);
         };
-        double clearest = 0;
-        for (std::size_t s = 0; s < peaks.size(); ++s) {
-            clearest = within(s) ? std::max(clearest, peaks[s].Significance) : clearest;
-        }
-        int chosen = -1;
-        for (std::size_t s = 0; s < peaks.size(); ++s) {
-            if (within(s) && peaks[s].Significance >= 0.3 * clearest &&
-                (chosen < 0 ||
-                 std::abs(peaks[s].Position - x) < std::abs(peaks[chosen].Position - x))) {
-                chosen = static_cast<int>(s);
-            }
-        }
+        const int chosen = NearestClearPeak(peaks, x, within);
         if (chosen < 0) {
             o.Notes[l] =
                 QCoreApplication::translate("TAutoCalibrationForm", "no peak near channel %1")
