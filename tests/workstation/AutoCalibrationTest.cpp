@@ -26,7 +26,7 @@ double ChannelOf(const TEnergyCalibration& e, double energy) {
     return ((c3 * energy + c2) * energy + c1) * energy + c0;
 }
 
-const TAutoLine* LineAt(const TAutoCalibrationResult& r, double energy) {
+[[maybe_unused]] const TAutoLine* LineAt(const TAutoCalibrationResult& r, double energy) {
     for (const TAutoLine& l : r.Lines) {
         if (std::abs(l.Energy - energy) < 0.05) {
             return &l;
@@ -42,7 +42,7 @@ std::vector<TPeakReport> Evaluations(TWorkstation& session) {
     return session.Analyse(options).Peaks;
 }
 
-int Measured(const std::vector<TPeakReport>& peaks) {
+[[maybe_unused]] int Measured(const std::vector<TPeakReport>& peaks) {
     return static_cast<int>(std::count_if(peaks.begin(), peaks.end(), [](const TPeakReport& p) {
         return p.Code && *p.Code == RoiPeakFound;
     }));
