@@ -79,13 +79,16 @@ TAutoCalibrationInput AutoCalibrationInputOf(const TSampleFile& sample,
 // What became of one reference line.
 struct TAutoLine {
     QString Name;
-    double Energy = 0;    // keV
-    bool Found = false;   // a peak was assigned to the line
-    double Channel = 0;   // found position (channel number), when found
-    double Residual = 0;  // keV, fitted energy minus line energy; when used for the energy
-    double Measured = 0;  // width as the evaluation measures it (channels); 0 when not
-    double Fitted = 0;    // width of the fitted calibration there (channels); 0 when none
-    double TrueWidth = 0; // sigma of the Gaussian fitted to the peak (channels)
+    double Energy = 0;      // keV
+    bool Found = false;     // a peak was assigned to the line
+    double Channel = 0;     // found position (channel number), when found; channel j covers
+                            // [j, j + 1) as in the evaluation
+    double Uncertainty = 0; // of Channel, one standard deviation (counting statistics and
+                            // a neighbour too close to be told apart)
+    double Residual = 0;    // keV, fitted energy minus line energy; when used for the energy
+    double Measured = 0;    // width as the evaluation measures it (channels); 0 when not
+    double Fitted = 0;      // width of the fitted calibration there (channels); 0 when none
+    double TrueWidth = 0;   // sigma of the Gaussian fitted to the peak (channels)
     bool UsedForEnergy = false;
     bool UsedForWidth = false;
     QString Note; // why the line was not found or left out; empty when used

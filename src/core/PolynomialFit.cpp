@@ -5,9 +5,27 @@
 #include <cstddef>
 #include <limits>
 
-std::optional<std::array<double, 4>>
-FitLeastSquaresPolynomial(const std::vector<double>& x, const std::vector<double>& y, int degree) {
+std::optional<std::array<double, 4>> FitLeastSquaresPolynomial(const std::vector<double>& x,
+                                                               const std::vector<double>& y,
+                                                               int degree,
+                                                               const std::vector<double>& weights) {
     const std::size_t n = std::min(x.size(), y.size());
+    const bool weighted = !weights.empty();
+    if (weighted &&
+        (weights.size() < n || !std::all_of(weights.begin(), weights.begin() + static_cast<long>(n),
+                                            [](double w) { return std::isfinite(w) && w > 0; }))) {
+        return std::nullopt;
+    }
+    // The weights scaled to a mean of 1, so that the test for a singular
+    // system means the same with and without them.
+    double mean = 1;
+    if (weighted && n > 0) {
+        mean = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            mean += weights[i];
+        }
+        mean /= static_cast<double>(n);
+    }
     const int m = degree + 1;
     if (degree < 1 || degree > 3 || n < static_cast<std::size_t>(m)) {
         return std::nullopt;
@@ -23,11 +41,12 @@ FitLeastSquaresPolynomial(const std::vector<double>& x, const std::vector<double
     for (std::size_t i = 0; i < n; ++i) {
         const double u = (x[i] - mid) / half;
         const std::array<double, 4> p{1, u, u * u, u * u * u};
+        const double w = weighted ? weights[i] / mean : 1.0;
         for (int r = 0; r < m; ++r) {
             for (int c = 0; c < m; ++c) {
-                a[r][c] += p[r] * p[c];
+                a[r][c] += w * p[r] * p[c];
             }
-            a[r][4] += p[r] * y[i];
+            a[r][4] += w * p[r] * y[i];
         }
     }
     const double tiny = 1e-12 * static_cast<double>(n);

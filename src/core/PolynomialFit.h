@@ -16,9 +16,11 @@
 // equations, which are solved with partial pivoting, and the result is
 // expanded back into powers of x. std::nullopt when there are fewer points
 // than coefficients, the x values do not spread, the equations are singular
-// or a coefficient is not finite.
+// or a coefficient is not finite. With `weights` (one per point, above 0)
+// each point counts by its weight; without, every point counts once.
 std::optional<std::array<double, 4>>
-FitLeastSquaresPolynomial(const std::vector<double>& x, const std::vector<double>& y, int degree);
+FitLeastSquaresPolynomial(const std::vector<double>& x, const std::vector<double>& y, int degree,
+                          const std::vector<double>& weights = {});
 
 // How closely a channel-of-energy calibration follows an energy-of-channel
 // polynomial (constant first): the largest distance, in channels, between

@@ -61,17 +61,16 @@ TEST_P(NaturalLines, FitTheResponseAndTheEvaluationsWidths) {
     EXPECT_EQ(r.MatchedByPattern, GetParam().ByPattern);
     ASSERT_EQ(r.Lines.size(), 9u);
     for (const TAutoLine& l : r.Lines) {
-        const double truth = ChannelOf(Truth, l.Energy);
-        if (l.Energy == 583.2 || l.Energy == 609.3) {
-            // 1.4 widths apart: one peak, which neither line can claim.
-            EXPECT_FALSE(l.Found);
-            EXPECT_TRUE(l.Note.startsWith("blended with ")) << l.Note.toStdString();
-            continue;
-        }
+        // The fixture puts each Gaussian's centre on a channel's number;
+        // the evaluation's channel j covers [j, j + 1), its middle is j + 0.5.
+        const double truth = ChannelOf(Truth, l.Energy) + 0.5;
+        // Tl-208 583.2 and Bi-214 609.3 keV, 1.4 widths apart, make one
+        // peak; the fit of its region finds both.
         ASSERT_TRUE(l.Found) << l.Energy << " " << l.Note.toStdString();
         EXPECT_NEAR(l.Channel, truth, 0.2) << l.Energy;
         EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), truth, 0.2) << l.Energy;
         EXPECT_TRUE(l.UsedForEnergy) << l.Energy;
+        EXPECT_GT(l.Uncertainty, 0) << l.Energy;
         EXPECT_NEAR(l.TrueWidth, SigmaChannels(l.Energy), 0.03 * SigmaChannels(l.Energy));
     }
     EXPECT_LT(r.RmsKeV, 0.5);
@@ -132,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalCase{"TwoLines",
                      {{"K-40", 1460.8}, {"Tl-208", 2614.5}},
                      "Not calibrated: fewer than three lines found. Lines found: K-40 1460.8 keV "
-                     "(channel 460.5), Tl-208 2614.5 keV (channel 784.8)."}),
+                     "(channel 461.0), Tl-208 2614.5 keV (channel 785.3)."}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(AutoCalibrationTexts, NumbersTakeTheSeparator) {
@@ -146,7 +145,7 @@ TEST(AutoCalibrationTexts, NumbersTakeTheSeparator) {
     EXPECT_EQ(rows[6][0], "K-40");
     EXPECT_EQ(rows[6][1], "1460?8");
     EXPECT_EQ(rows[6][6], "energy and width");
-    EXPECT_TRUE(rows[2][6].startsWith("blended with Bi-214 609?3 keV"));
+    EXPECT_EQ(rows[2][1], "583?2");
     for (const QString& line : AutoCalibrationSummary(r, '?')) {
         EXPECT_FALSE(line.contains(QRegularExpression("[0-9]\\.[0-9]"))) << line.toStdString();
     }

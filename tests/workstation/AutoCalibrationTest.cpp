@@ -5,6 +5,10 @@
 #include "library/PeakListFile.h"
 #include "workstation/Workstation.h"
 
+#ifdef ZK_HAVE_EXAMPLE_MODEL
+#include "ExampleSpectra.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -78,10 +82,12 @@ TEST_P(ExampleCalibration, FitsTheTrueCalibrationAndResolution) {
             continue;
         }
         ++found;
-        // Blends with lines the set does not name pull the fit by up to
-        // about 3 % of the channel.
+        // Without the counting noise the fit is within 0.2 channel (see
+        // NoiselessExample); the noise of these spectra leaves the weaker
+        // lines' positions uncertain by one to five channels, and the lines
+        // a match by pattern finds differ.
         const double expected = ChannelOf(truth, l.Energy);
-        EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), expected, 0.03 * expected + 1.5)
+        EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), expected, 0.02 * expected + 1.5)
             << l.Name.toStdString() << " " << l.Energy;
     }
     EXPECT_GE(found, 6);
@@ -95,6 +101,31 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleCalibration,
                                            TExampleCase{"Soil1024Uncalibrated", "Soil_1024.vtb",
                                                         false}),
                          [](const auto& info) { return info.param.Name; });
+
+#ifdef ZK_HAVE_EXAMPLE_MODEL
+// The examples' expected counts without the counting noise: what is left
+// of the calibration's error is the method's own (neighbouring lines the set
+// does not name, the continuum under the peaks), and it stays within 0.2
+// channel of the truth at every line of the set.
+class NoiselessExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NoiselessExample, FitsTheTrueCalibrationWithinAFifthOfAChannel) {
+    TExampleMeasurement m = GetParam() == "Soil4096" ? Soil4096Example() : Soil1024Example();
+    m.Noise = false;
+    auto sample = std::make_unique<TSampleFile>(MakeExampleSample(m));
+    const TEnergyCalibration truth = sample->Calibration.ECal;
+    const TAutoCalibrationResult r =
+        AutoCalibrate(AutoCalibrationInputOf(*sample, NaturalReferenceLines()));
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    for (const TAutoLine& l : r.Lines) {
+        const double expected = ChannelOf(truth, l.Energy);
+        EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), expected, 0.2)
+            << l.Name.toStdString() << " " << l.Energy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, NoiselessExample, ::testing::Values("Soil4096", "Soil1024"));
+#endif
 
 // Energies (keV) of every line the example generator puts into a soil
 // spectrum, and its resolution: 7 % FWHM at 662 keV, as the square root of

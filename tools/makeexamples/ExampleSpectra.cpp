@@ -486,7 +486,8 @@ TSampleFile MakeExampleSample(const TExampleMeasurement& m) {
     const std::vector<double> expected = ExpectedSpectrum(m.Seconds, scale, peaks, channels);
     TRandom random(m.Seed);
     for (int j = 0; j < channels; ++j) {
-        s.Sample.Spectrum.Channel[j] = static_cast<float>(random.Poisson(expected[j]));
+        s.Sample.Spectrum.Channel[j] =
+            static_cast<float>(m.Noise ? random.Poisson(expected[j]) : expected[j]);
     }
     if (m.ReferenceActivity > 0) {
         // The peaks follow the detector's true curve; the record carries the
@@ -506,4 +507,61 @@ QByteArray ExampleUncertaintySettings(double scale, double efficiency, double cu
         qToLittleEndian(bits, bytes.data() + 8 * i);
     }
     return bytes;
+}
+
+// --- The example measurements ------------------------------------------------
+
+TExampleMeasurement Soil4096Example() {
+    TExampleMeasurement m;
+    m.Channels = 4096;
+    m.KeVPerChannel = 0.74;
+    m.Seconds = 3600;
+    m.WeightKg = 0.5f;
+    m.VolumeL = 0.5f;
+    m.SerialNumber = 1042;
+    m.SampleID = 2317;
+    m.Soil = {.K40 = 420, .Ra226 = 38, .Th232 = 45, .Cs137 = 60};
+    m.Seed = 0x5011'4096;
+    m.Comment = QStringLiteral("Garden soil, dried and sieved < 2 mm, 0.5 l Marinelli beaker");
+    return m;
+}
+
+TExampleMeasurement Background4096Example() {
+    TExampleMeasurement m = Soil4096Example();
+    m.Seconds = 7200;
+    m.SampleID = 2316;
+    m.Soil = {};
+    m.Seed = 0xBAC6'4096;
+    m.Comment = QStringLiteral("Background, empty 0.5 l Marinelli beaker in the shield");
+    return m;
+}
+
+TExampleMeasurement Soil1024Example() {
+    TExampleMeasurement m;
+    m.Channels = 1024;
+    m.KeVPerChannel = 2.96;
+    m.Seconds = 3600;
+    m.WeightKg = 0.62f;
+    m.VolumeL = 0.5f;
+    m.SerialNumber = 1042;
+    m.SampleID = 2320;
+    m.Soil = {.K40 = 560, .Ra226 = 31, .Th232 = 36, .Cs137 = 9};
+    m.Seed = 0x5011'1024;
+    m.Comment = QStringLiteral("Meadow soil, top 5 cm, dried, 0.5 l Marinelli beaker");
+    return m;
+}
+
+// A mixed-nuclide reference source of 1500 Bq/kg per nuclide in the same
+// beaker, for the efficiency calibration.
+TExampleMeasurement Reference4096Example() {
+    TExampleMeasurement m = Soil4096Example();
+    m.Seconds = 1800;
+    m.WeightKg = 0.8f;
+    m.SampleID = 2318;
+    m.Soil = {};
+    m.ReferenceActivity = 1500;
+    m.Seed = 0x4EF0'4096;
+    m.Comment =
+        QStringLiteral("Mixed gamma reference, 1500 Bq/kg per nuclide, 0.5 l Marinelli beaker");
+    return m;
 }

@@ -44,8 +44,19 @@ struct TExampleMeasurement {
     // reference peak list and carrying an outdated efficiency curve.
     double ReferenceActivity = 0;
     std::uint64_t Seed = 1; // of the noise generator
+    // False: the expected counts themselves, without the counting noise,
+    // to check a method's accuracy apart from the counting statistics.
+    bool Noise = true;
     QString Comment;
 };
+
+// The measurements of the example files: soil of 4096 channels, its
+// background and the reference source in the same geometry, and soil of
+// 1024 channels.
+TExampleMeasurement Soil4096Example();
+TExampleMeasurement Background4096Example();
+TExampleMeasurement Reference4096Example();
+TExampleMeasurement Soil1024Example();
 
 // The energy calibration (keV to channel) of a spectrum of `channels`
 // channels with the nominal slope: a small offset and a slight curvature.
