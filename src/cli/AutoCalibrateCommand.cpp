@@ -23,6 +23,8 @@ QJsonObject ResultToJson(const QString& path, const TAutoCalibrationResult& r) {
         o["energy"] = l.Energy;
         o["found"] = l.Found;
         o["channel"] = l.Found ? QJsonValue(l.Channel) : QJsonValue(QJsonValue::Null);
+        o["channelUncertainty"] =
+            l.Found ? QJsonValue(l.Uncertainty) : QJsonValue(QJsonValue::Null);
         o["residual"] = l.UsedForEnergy ? QJsonValue(l.Residual) : QJsonValue(QJsonValue::Null);
         o["widthMeasured"] = l.Measured > 0 ? QJsonValue(l.Measured) : QJsonValue(QJsonValue::Null);
         o["widthFitted"] = l.Fitted > 0 ? QJsonValue(l.Fitted) : QJsonValue(QJsonValue::Null);
