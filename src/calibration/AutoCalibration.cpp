@@ -211,6 +211,16 @@ struct TAssignment {
     int Peak = 0; // index into the peaks
 };
 
+// Lines of the natural radionuclides, of Cs-137 and of the lead shield that
+// stand beside the lines of the sets in a NaI spectrum (keV): a line's
+// position is fitted together with those of them that fall into its peak's
+// region, so that a neighbour does not pull it.
+constexpr double NeighbourLines[] = {74.97,   84.94,   143.76,  185.72,  238.63,  242.00,  295.22,
+                                     300.09,  338.32,  351.93,  463.00,  510.77,  583.19,  609.31,
+                                     661.66,  665.45,  727.33,  768.36,  794.95,  860.56,  911.20,
+                                     934.06,  964.77,  968.97,  1120.29, 1238.11, 1377.67, 1460.82,
+                                     1588.19, 1729.60, 1764.49, 1847.42, 2204.21, 2447.86, 2614.51};
+
 // What a line matched to a peak adds to the score of an assignment: its
 // significance up to that of a clear peak, so that weak wiggles count
 // little and one huge structure (the low-energy maximum) no more than a
@@ -311,9 +321,18 @@ std::vector<TAssignment> MatchPattern(const std::vector<TSearchPeak>& peaks,
                         }
                     }
                     // A strong peak the proposal leaves without a line
-                    // speaks against it.
+                    // speaks against it, unless a common line the set does
+                    // not name (Cs-137, a natural one) sits there.
                     for (int t = 0; t < np; ++t) {
-                        if (!taken[strong[t]]) {
+                        if (taken[strong[t]]) {
+                            continue;
+                        }
+                        const double at = a + b * peaks[strong[t]].Position;
+                        const double tolerance = b * (0.04 * peaks[strong[t]].Position + 2);
+                        const bool known =
+                            std::any_of(std::begin(NeighbourLines), std::end(NeighbourLines),
+                                        [&](double e) { return std::abs(e - at) <= tolerance; });
+                        if (!known) {
                             score -= 0.5 * LineWeight(peaks[strong[t]]);
                         }
                     }
@@ -580,16 +599,6 @@ std::optional<TPeakWidthCalibration> FitWidths(const std::vector<double>& c,
 }
 
 // --- Positions of lines in their neighbourhood -------------------------------
-
-// Lines of the natural radionuclides, of Cs-137 and of the lead shield that
-// stand beside the lines of the sets in a NaI spectrum (keV): a line's
-// position is fitted together with those of them that fall into its peak's
-// region, so that a neighbour does not pull it.
-constexpr double NeighbourLines[] = {74.97,   84.94,   143.76,  185.72,  238.63,  242.00,  295.22,
-                                     300.09,  338.32,  351.93,  463.00,  510.77,  583.19,  609.31,
-                                     661.66,  665.45,  727.33,  768.36,  794.95,  860.56,  911.20,
-                                     934.06,  964.77,  968.97,  1120.29, 1238.11, 1377.67, 1460.82,
-                                     1588.19, 1729.60, 1764.49, 1847.42, 2204.21, 2447.86, 2614.51};
 
 // Solves the symmetric system a x = b (m x m, row-major) by Gaussian
 // elimination with partial pivoting; false when singular.
