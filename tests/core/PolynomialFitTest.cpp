@@ -38,6 +38,27 @@ TEST(FitLeastSquaresPolynomial, RecoversAPolynomialFarFromZero) {
     EXPECT_EQ((*line)[2], 0);
 }
 
+TEST(FitLeastSquaresPolynomial, WeightsPullTheFitTowardsTheirPoints) {
+    // Three points on y = x and one 4 off: unweighted the line lies between,
+    // with the fourth point weighing a millionth it follows the three.
+    const std::vector<double> x{0, 1, 2, 3}, y{0, 1, 2, 7};
+    const auto plain = FitLeastSquaresPolynomial(x, y, 1);
+    const auto weighted = FitLeastSquaresPolynomial(x, y, 1, {1, 1, 1, 1e-6});
+    ASSERT_TRUE(plain && weighted);
+    EXPECT_GT((*plain)[1], 1.5);
+    EXPECT_NEAR((*weighted)[1], 1.0, 1e-4);
+    EXPECT_NEAR((*weighted)[0], 0.0, 1e-4);
+    // Equal weights of any size are no weights.
+    const auto equal = FitLeastSquaresPolynomial(x, y, 1, {5, 5, 5, 5});
+    ASSERT_TRUE(equal);
+    EXPECT_NEAR((*equal)[1], (*plain)[1], 1e-12);
+    // Weights that are missing, zero, negative or not numbers are refused.
+    EXPECT_FALSE(FitLeastSquaresPolynomial(x, y, 1, {1, 1, 1}));
+    EXPECT_FALSE(FitLeastSquaresPolynomial(x, y, 1, {1, 0, 1, 1}));
+    EXPECT_FALSE(FitLeastSquaresPolynomial(x, y, 1, {1, -1, 1, 1}));
+    EXPECT_FALSE(FitLeastSquaresPolynomial(x, y, 1, {1, NAN, 1, 1}));
+}
+
 TEST(FitLeastSquaresPolynomial, RefusesWhatCannotBeFitted) {
     const std::vector<double> y{1, 2, 3, 4};
     EXPECT_FALSE(FitLeastSquaresPolynomial({5, 5, 5, 5}, y, 1));      // no spread
