@@ -916,7 +916,7 @@ TLinePosition PositionInRegion(const std::vector<double>& y, double energy,
     const int n = static_cast<int>(y.size());
     const double centre = entryOf(energy);
     const double sigma = sigmaOf(energy);
-    if (!(sigma > 0) || !std::isfinite(centre)) {
+    if (!(sigma > 0 && sigma < n) || !(centre >= 0 && centre < n)) {
         return result;
     }
     std::vector<double> candidates(others);
@@ -967,6 +967,12 @@ TLinePosition PositionInRegion(const std::vector<double>& y, double energy,
         } else {
             lo = std::min(std::max(lo, x + 2.5 * s), centre - 1.5 * sigma);
         }
+    }
+    // Within the spectrum.
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, static_cast<double>(n));
+    if (!(hi - lo >= 8)) {
+        return result;
     }
     const int bin = std::max(1, static_cast<int>(sigma / 3));
     const TRegion region(y, static_cast<int>(std::floor(lo)), static_cast<int>(std::ceil(hi)), bin,
