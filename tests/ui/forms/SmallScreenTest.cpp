@@ -110,8 +110,8 @@ private slots:
         for (QWidget* c : controls) {
             reference[c] = c->size();
         }
-        const QString shot = QString("%1/%2-%3").arg(ZK_TEST_OUTPUT_DIR, form.objectName(),
-                                                     german ? "de" : "en");
+        const QString shot =
+            QString("%1/%2-%3").arg(ZK_TEST_OUTPUT_DIR, form.objectName(), german ? "de" : "en");
         QVERIFY(CheckGrowth(form, Smallest - window.Reference, [&] {
             form.grab().save(shot + "-small.png");
             bool ok = form.size() == Smallest;
