@@ -237,7 +237,7 @@ void TPaekAnalyserForm::createControls() {
 
     auto* growth = new TGrowth(client, ClientReference, ClientMinimum);
     Growth = growth;
-    growth->Add(ComPortComboBox, {});
+    growth->Add(ComPortComboBox, {}); // FitPortBox widens it for a long name
     growth->Add(SampleInfoEdit, {}, {.GrowX = 1});
     for (QWidget* control :
          std::initializer_list<QWidget*>{CursorInfoEdit, BackgroundSubtractionCheckBox,

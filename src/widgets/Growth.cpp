@@ -49,13 +49,6 @@ void TGrowth::Add(QWidget* control, const TGrowthShare& grow, const TGrowthShare
     Entries.push_back({control, control->geometry(), grow, shrink});
 }
 
-void TGrowth::SetReference(QWidget* control, const QRect& reference) {
-    if (TEntry* e = Find(control)) {
-        e->Reference = reference;
-        Place(*e);
-    }
-}
-
 void TGrowth::SetReference(QWidget* control, const QRect& reference, const TGrowthShare& shrink) {
     if (TEntry* e = Find(control)) {
         e->Reference = reference;
@@ -96,10 +89,9 @@ void FitIntoScreen(QWidget* window) {
     const QRect available = screen->availableGeometry();
     // The frame is known once the window has been shown; before that the
     // title bar's height from the style and a thin border stand for it.
-    QMargins frame;
-    if (window->windowHandle() != nullptr && window->windowHandle()->isVisible()) {
-        frame = window->windowHandle()->frameMargins();
-    } else {
+    QMargins frame =
+        window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
         const int border = 4;
         frame = QMargins(border,
                          window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +

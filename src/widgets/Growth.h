@@ -52,10 +52,9 @@ public:
     // it grows.
     void Add(QWidget* control, const TGrowthShare& grow);
     void Add(QWidget* control, const TGrowthShare& grow, const TGrowthShare& shrink);
-    // Gives an added control a new reference geometry (and new shares below
-    // the reference size) and places it for the window's present size. A
+    // Gives an added control a new reference geometry and new shares below
+    // the reference size, and places it for the window's present size. A
     // control that was not added is left alone.
-    void SetReference(QWidget* control, const QRect& reference);
     void SetReference(QWidget* control, const QRect& reference, const TGrowthShare& shrink);
     // Places every control for the window's present size.
     void Apply();

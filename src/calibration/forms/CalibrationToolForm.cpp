@@ -291,7 +291,8 @@ void TCalibrationToolForm::createControls() {
     // and the peak view as much as the three peak edits under it can give
     // while their captions still fit; the view controls move left towards
     // the glyph buttons. The missing height comes from the views, the
-    // library list and the grid and memo, whose sizes keep.
+    // library list, the grid and the memo; captions and buttons keep their
+    // sizes.
     auto* growth = new TGrowth(this, QSize(1043, 597), QSize(780, 440));
     const QList<QWidget*> viewControls = {bevel,
                                           findChild<QWidget*>("Label4"),
