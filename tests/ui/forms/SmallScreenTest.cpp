@@ -8,14 +8,19 @@
 #include "analysis/forms/DoubletSolverForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
+#include "core/UserSettings.h"
 #include "library/forms/LibraryForm.h"
+#include "ui/PaekAnalyserForm.h"
+#include "ui/ProgramStart.h"
 #include "ui/WindowFonts.h"
 #include "widgets/Growth.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -161,6 +166,34 @@ private slots:
         QVERIFY(form.height() < available.height());
         QVERIFY(form.width() >= Smallest.width() && form.height() >= Smallest.height());
         QVERIFY(available.contains(QRect(form.pos(), form.size())));
+    }
+
+    // The program opens each of these windows no larger than the screen,
+    // whether at its reference size or at the size remembered from a larger
+    // screen; the main window keeps opening at its reference size.
+    void theProgramOpensWindowsWithinTheScreen() {
+        QTemporaryDir dir;
+        TUserSettings settings(dir.filePath("settings.ini"));
+        ScriptedPrompt prompt;
+        {
+            TWindows larger;
+            larger.Efficiency.resize(2000, 1500);
+            settings.SetWindowGeometry("TEfficiencyForm", larger.Efficiency.saveGeometry());
+        }
+        auto w = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
+        w->Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->Main.get()));
+        QCOMPARE(w->Main->centralWidget()->size(), QSize(1046, 643));
+        const QRect available = w->Main->screen()->availableGeometry();
+        QVERIFY2(available.width() < 1043, "the test screen is wider than the calibration tool");
+        for (QWidget* window : std::initializer_list<QWidget*>{w->CalibrationTool, w->Efficiency}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY2(window->width() < available.width() && window->height() < available.height(),
+                     qPrintable(window->objectName()));
+            QVERIFY(window->width() >= Smallest.width() && window->height() >= Smallest.height());
+            window->hide();
+        }
     }
 };
 
