@@ -2,7 +2,8 @@
 // than 780 x 440 may become that small. Its views give up the room; no
 // control leaves the window or comes to overlap another, every button keeps
 // its size and every caption fits, in English and in German; back at the
-// reference size the reference layout returns.
+// reference size the reference layout returns. The program opens them no
+// larger than the screen.
 #include "GrowthChecks.h"
 #include "ScriptedPrompt.h"
 #include "analysis/forms/DoubletSolverForm.h"
@@ -41,7 +42,8 @@ struct TWindows {
 
 using TPick = std::function<QWidget*(TWindows&)>;
 
-// The views that give up the room: each is smaller at 780 x 440.
+// A window of the table: how to pick it, its reference size and the views
+// that give up the room (each is smaller at 780 x 440).
 struct TSmallWindow {
     TPick Pick;
     QSize Reference;
@@ -130,21 +132,18 @@ private slots:
                     ok = false;
                 }
             }
-            for (const QString& view : window.Views) {
-                const QSize size = form.findChild<QWidget*>(view)->size();
-                if (size.width() >= reference[form.findChild<QWidget*>(view)].width() &&
-                    size.height() >= reference[form.findChild<QWidget*>(view)].height()) {
-                    qWarning() << view << "gave up no room";
+            for (const QString& name : window.Views) {
+                QWidget* view = form.findChild<QWidget*>(name);
+                if (view->width() >= reference[view].width() &&
+                    view->height() >= reference[view].height()) {
+                    qWarning() << name << "gave up no room";
                     ok = false;
                 }
             }
             return ok;
         }));
         form.grab().save(shot + "-reference.png");
-        if (german) {
-            QCoreApplication::removeTranslator(&catalogue);
-        }
-    }
+    } // the catalogue leaves the application with its translator
 
     // A window larger than its screen (or restored from a larger one) comes
     // down to the screen, not below its minimum, and is moved onto it; one
