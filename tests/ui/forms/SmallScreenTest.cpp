@@ -100,7 +100,7 @@ private slots:
     void windowsBecomeSmall() {
         QFETCH(TSmallWindow, window);
         QFETCH(bool, german);
-        QTranslator catalogue;
+        QTranslator catalogue; // leaves the application when it goes
         if (german) {
             QVERIFY(catalogue.load(QString(GermanCatalogue)));
             QVERIFY(QCoreApplication::installTranslator(&catalogue));
@@ -143,7 +143,7 @@ private slots:
             return ok;
         }));
         form.grab().save(shot + "-reference.png");
-    } // the catalogue leaves the application with its translator
+    }
 
     // A window larger than its screen (or restored from a larger one) comes
     // down to the screen, not below its minimum, and is moved onto it; one
