@@ -795,7 +795,7 @@ Arbeitsplatzprogramm für die Gammaspektrometrie mit dem Zel-Korda-Spektrometer.
     </message>
     <message>
         <source>Spectrum: left button sets the ROI start, right button its end (placed the wrong way round, the two swap). Double click a line to add it as a point, a point to remove it.</source>
-        <translation>Spektrum: linke Maustaste setzt den ROI-Anfang, rechte das Ende (vertauscht gesetzt, werden beide getauscht). Doppelklick auf eine Linie fügt sie als Punkt hinzu, auf einen Punkt entfernt ihn.</translation>
+        <translation>Spektrum: linke Maustaste setzt den ROI-Anfang, rechte das Ende (vertauscht: beide tauschen). Doppelklick: Linie als Punkt hinzufügen, Punkt entfernen.</translation>
     </message>
 </context>
 <context>
@@ -822,11 +822,11 @@ Arbeitsplatzprogramm für die Gammaspektrometrie mit dem Zel-Korda-Spektrometer.
     </message>
     <message>
         <source>Use Doublet Solver Results</source>
-        <translation>Ergebnisse der Dublettenauflösung übernehmen</translation>
+        <translation>Ergebnisse übernehmen</translation>
     </message>
     <message>
         <source>Discard Doublet Solver Results</source>
-        <translation>Ergebnisse der Dublettenauflösung verwerfen</translation>
+        <translation>Ergebnisse verwerfen</translation>
     </message>
     <message>
         <source>Doublet Peaks could not identified</source>

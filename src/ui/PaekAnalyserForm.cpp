@@ -27,6 +27,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -35,6 +37,15 @@
 namespace {
 
 const char* const InitialDescription = QT_TRANSLATE_NOOP("TPaekAnalyserForm", "Sample description");
+
+// The reference layout of the main window's client area, its smallest size,
+// and the port box and sample description at its top left.
+constexpr QSize ClientReference(1046, 643);
+constexpr QSize ClientMinimum(780, 440);
+constexpr QRect PortBoxReference(8, 5, 65, 21);
+constexpr QRect SampleInfoReference(79, 5, 466, 21);
+// The description keeps at least this width for a widened port box.
+constexpr int MinDescriptionWidth = 150;
 
 // The spectrum areas show the whole spectrum with axes, its bars filling the
 // width of a grown window.
@@ -56,6 +67,42 @@ QColor ReportColour(TReportColour c) {
 void TPortComboBox::showPopup() {
     emit DropDown();
     QComboBox::showPopup();
+}
+
+int TPortComboBox::WidthFor(const QString& name) const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize text(fontMetrics().horizontalAdvance(name), fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width();
+}
+
+QString TPortComboBox::ShownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The label's room: the edit field less the pixel the style keeps on
+    // either side.
+    const int room =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .width() -
+        2;
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, room);
+}
+
+void TPortComboBox::paintEvent(QPaintEvent*) {
+    // As QComboBox paints itself, with the chosen name shortened to fit.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    } else {
+        option.currentText = ShownText();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWidget* parent)
@@ -90,11 +137,11 @@ void TPaekAnalyserForm::createControls() {
     // (down to 780 x 440, for a small screen or a large scale factor) takes
     // the missing width from the sample description as well, moving the
     // controls right of it, and the missing height from the same controls.
-    auto* client = new TClientArea(QSize(1046, 643), this);
+    auto* client = new TClientArea(ClientReference, this);
     setCentralWidget(client);
 
     ComPortComboBox = new TPortComboBox(client);
-    ComPortComboBox->setGeometry(8, 5, 65, 21);
+    ComPortComboBox->setGeometry(PortBoxReference);
     ComPortComboBox->setPlaceholderText(tr("Connect"));
     ComPortComboBox->setToolTip(
         tr("Serial port of the spectrometer; open the list to search the ports"));
@@ -103,7 +150,7 @@ void TPaekAnalyserForm::createControls() {
             &TPaekAnalyserForm::ComPortComboBoxDropDown);
 
     SampleInfoEdit = MakeReadOnlyEdit(client, tr(InitialDescription));
-    SampleInfoEdit->setGeometry(79, 5, 466, 21);
+    SampleInfoEdit->setGeometry(SampleInfoReference);
     CursorInfoEdit = MakeReadOnlyEdit(client, "keV");
     CursorInfoEdit->setGeometry(551, 5, 153, 21);
     SampleInfoEdit->setToolTip(tr("Description of the sample shown"));
@@ -188,7 +235,9 @@ void TPaekAnalyserForm::createControls() {
     CommentEdit->setFocusPolicy(Qt::ClickFocus);
     connect(CommentEdit, &QLineEdit::textEdited, this, &TPaekAnalyserForm::CommentEditChange);
 
-    auto* growth = new TGrowth(client, QSize(1046, 643), QSize(780, 440));
+    auto* growth = new TGrowth(client, ClientReference, ClientMinimum);
+    Growth = growth;
+    growth->Add(ComPortComboBox, {}); // FitPortBox widens it for a long name
     growth->Add(SampleInfoEdit, {}, {.GrowX = 1});
     for (QWidget* control :
          std::initializer_list<QWidget*>{CursorInfoEdit, BackgroundSubtractionCheckBox,
@@ -202,6 +251,23 @@ void TPaekAnalyserForm::createControls() {
     growth->Add(ResultRichEdit, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4});
     growth->Add(OriginsListBox, {.MoveY = 1, .GrowX = 1});
     growth->Add(CommentEdit, {.MoveY = 1, .GrowX = 1});
+}
+
+void TPaekAnalyserForm::FitPortBox() {
+    // The box takes the width it needs from the description, which keeps
+    // MinDescriptionWidth. The description gives up the missing width of a
+    // smaller window too: beyond its slack there the box gives its widening
+    // back, down to a name shortened in the middle (the tooltip has it whole).
+    const int shrinkable = ClientReference.width() - ClientMinimum.width();
+    const int widening =
+        std::clamp(ComPortComboBox->WidthFor(SelectedPort()) - PortBoxReference.width(), 0,
+                   SampleInfoReference.width() - MinDescriptionWidth);
+    const int slack = SampleInfoReference.width() - shrinkable - MinDescriptionWidth;
+    const double givenBack = static_cast<double>(std::max(0, widening - slack)) / shrinkable;
+    Growth->SetReference(ComPortComboBox, PortBoxReference.adjusted(0, 0, widening, 0),
+                         {.GrowX = givenBack});
+    Growth->SetReference(SampleInfoEdit, SampleInfoReference.adjusted(widening, 0, 0, 0),
+                         {.MoveX = givenBack, .GrowX = 1 - givenBack});
 }
 
 void TPaekAnalyserForm::ConnectZoom(TPaintBox* box, TSpectrumView& zoom,

@@ -23,18 +23,28 @@ class QLineEdit;
 class QMenu;
 class QListWidget;
 class QTextEdit;
+class TGrowth;
 class TPaintBox;
 class TUserSettings;
 
 // A drop-down list that tells before it drops down, so the port list can be
-// rebuilt each time.
+// rebuilt each time. A chosen name longer than the box shows shortened in
+// the middle.
 class TPortComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+    // The width (pixels, from the style: text, frame and arrow) at which the
+    // box shows `name` whole.
+    int WidthFor(const QString& name) const;
+    // The chosen name as the box shows it at its present width.
+    QString ShownText() const;
 signals:
     void DropDown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TDoubletView;
@@ -212,6 +222,9 @@ private:
     // status bar name the whole port chosen.
     void FitPortNames();
     void PortChosen();
+    // Widens the port box to show the chosen name, narrowing the sample
+    // description right of it; back to the reference layout without one.
+    void FitPortBox();
     void CreateMenus();
     void CreateHelpMenu();
     void AddReportLine(const QString& text, TReportColour colour);
@@ -231,6 +244,7 @@ private:
     TUserSettings* Settings = nullptr;
     QMenu* RecentMenu = nullptr;
     QLabel* PortStatusLabel = nullptr;
+    TGrowth* Growth = nullptr;
     TSpectrumView SpectrumZoom{.Axes = true, .FillWidth = true};
     TSpectrumView BackgroundZoom{.Axes = true, .FillWidth = true};
 };

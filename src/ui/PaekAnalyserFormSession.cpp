@@ -62,6 +62,7 @@ void TPaekAnalyserForm::FitPortNames() {
 
 void TPaekAnalyserForm::PortChosen() {
     const QString port = SelectedPort();
+    FitPortBox();
     ComPortComboBox->setToolTip(port);
     PortStatusLabel->setText(port.isEmpty() ? tr("No port chosen") : tr("Port: %1").arg(port));
     if (Settings != nullptr && !port.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "ui/PaekAnalyserForm.h"
 #include "ui/PrinterForm.h"
 #include "ui/WindowFonts.h"
+#include "widgets/Growth.h"
 
 #include "core/UserSettings.h"
 
@@ -23,12 +24,14 @@
 namespace {
 
 // Gives a window its remembered size and place and remembers them whenever
-// the window is hidden (closed, or the program ends).
+// the window is hidden (closed, or the program ends). With `fitScreen` the
+// window, remembered or at its reference size, opens no larger than its
+// screen (a smaller screen or a larger scale factor than before).
 class TGeometryKeeper : public QObject {
 public:
-    TGeometryKeeper(QWidget* window, TUserSettings& settings)
+    TGeometryKeeper(QWidget* window, TUserSettings& settings, bool fitScreen)
         : QObject(window), Window(window), Settings(settings),
-          Name(QString::fromLatin1(window->metaObject()->className())) {
+          Name(QString::fromLatin1(window->metaObject()->className())), FitScreen(fitScreen) {
         const QByteArray geometry = Settings.WindowGeometry(Name);
         if (!geometry.isEmpty()) {
             Window->restoreGeometry(geometry);
@@ -39,6 +42,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == Window && event->type() == QEvent::Hide) {
             Settings.SetWindowGeometry(Name, Window->saveGeometry());
+        } else if (watched == Window && event->type() == QEvent::Show && FitScreen &&
+                   !Window->isMaximized() && !Window->isFullScreen()) {
+            FitIntoScreen(Window);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -47,14 +53,17 @@ private:
     QWidget* Window;
     TUserSettings& Settings;
     QString Name;
+    bool FitScreen;
 };
 
 void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
     const QList<QWidget*> windows = {
         w.Main.get(), w.Library,         w.Efficiency,    w.DownloadStatus,  w.SpecConfig,
         w.Printer,    w.CalibrationTool, w.DoubletSolver, w.TrapezoidSolver, w.Uncertainties};
+    // The main window keeps opening at its reference size; maximised it
+    // fits the screen.
     for (QWidget* window : windows) {
-        new TGeometryKeeper(window, settings);
+        new TGeometryKeeper(window, settings, window != w.Main.get());
     }
     if (settings.PrintLabel()) {
         w.Printer->PrintLabelRadioButton->setChecked(true);

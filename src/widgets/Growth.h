@@ -52,6 +52,10 @@ public:
     // it grows.
     void Add(QWidget* control, const TGrowthShare& grow);
     void Add(QWidget* control, const TGrowthShare& grow, const TGrowthShare& shrink);
+    // Gives an added control a new reference geometry and new shares below
+    // the reference size, and places it for the window's present size. A
+    // control that was not added is left alone.
+    void SetReference(QWidget* control, const QRect& reference, const TGrowthShare& shrink);
     // Places every control for the window's present size.
     void Apply();
 
@@ -64,7 +68,17 @@ private:
         QRect Reference;
         TGrowthShare Grow, Shrink;
     };
+    TEntry* Find(QWidget* control);
+    void Place(const TEntry& e) const;
+
     QWidget* Window;
     QSize Reference;
     std::vector<TEntry> Entries;
 };
+
+// Makes the top-level `window` no larger than the available geometry of its
+// screen, less the frame (as far as it is known; before the first show an
+// estimate from the style), but never smaller than its minimum size, and
+// then moves it so that its frame starts on that screen. A window that fits
+// is left where it is.
+void FitIntoScreen(QWidget* window);

@@ -51,8 +51,10 @@ void TDoubletSolverForm::createControls() {
                               QRect(5, 390, 176, 36));
 
     // A larger window gives its extra room to the plot and its extra height
-    // to the two lists; the buttons stay in the bottom corners.
-    auto* growth = new TGrowth(this, QSize(1019, 434));
+    // to the two lists; the buttons stay in the bottom corners. A narrower
+    // one (down to 780 pixels, for a small screen or a large scale factor)
+    // takes the missing width from the plot alone.
+    auto* growth = new TGrowth(this, QSize(1019, 434), QSize(780, 434));
     growth->Add(DoubletListBox, {.GrowY = 1});
     growth->Add(SolvedDoubletsListBox, {.GrowY = 1});
     growth->Add(DoubletPaintBox, {.GrowX = 1, .GrowY = 1});

@@ -37,6 +37,9 @@ namespace {
 constexpr int GlyphSize = 32;
 constexpr int GridColumns = 4;
 constexpr int GridRowHeight = 24;
+// The spectrum view's width at the reference size: the tool places the
+// channels Zoom pixels apart on these columns.
+constexpr int SpectrumColumns = 1024;
 const QColor FixedRowColour(240, 240, 240);
 
 // The glyphs of the three large buttons, drawn here so the program carries no
@@ -211,13 +214,18 @@ void TCalibrationToolForm::createControls() {
     ApplyButton->setEnabled(false);
     ApplyButton->setToolTip(tr("Take the calibration and close the tool"));
 
-    SpectrumPaintBox = MakePaintBox(this, "SpectrumPaintBox", QRect(8, 66, 1024, 166));
+    SpectrumPaintBox = MakePaintBox(this, "SpectrumPaintBox", QRect(8, 66, SpectrumColumns, 166));
     SpectrumPaintBox->setCursor(Qt::ArrowCursor);
     SpectrumPaintBox->setToolTip(
         tr("Spectrum: left click sets the start of the region of interest, right click its end"));
     SpectrumPaintBox->installEventFilter(this);
     SpectrumPaintBox->OnPaint = [this](QPainter& p, const QRect& r) {
-        DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, r);
+        // A view narrower than its columns shows all of them squeezed.
+        const QRect columns(r.topLeft(), QSize(std::max(r.width(), SpectrumColumns), r.height()));
+        p.save();
+        p.scale(static_cast<double>(r.width()) / columns.width(), 1);
+        DrawToolSpectrum(CalTool, LinLogCheckBox->isChecked(), SelectedPoint(), p, columns);
+        p.restore();
         NameAxes(p, r);
     };
     // What the mouse does, in the gap between the spectrum and the views below.
@@ -276,21 +284,46 @@ void TCalibrationToolForm::createControls() {
     // the library list, the point grid and the memo below it the other half;
     // the extra width goes to the peak and regression views, the grid and
     // the memo. The peak edits stay under the peak view, OK in the corner.
-    auto* growth = new TGrowth(this, QSize(1043, 597));
+    //
+    // A smaller window (down to 780 x 440, for a small screen or a large
+    // scale factor) takes the missing width from the views: the spectrum
+    // view shows its columns squeezed, the regression view gives up most,
+    // and the peak view as much as the three peak edits under it can give
+    // while their captions still fit; the view controls move left towards
+    // the glyph buttons. The missing height comes from the views, the
+    // library list, the grid and the memo; captions and buttons keep their
+    // sizes.
+    auto* growth = new TGrowth(this, QSize(1043, 597), QSize(780, 440));
+    const QList<QWidget*> viewControls = {bevel,
+                                          findChild<QWidget*>("Label4"),
+                                          LinLogCheckBox,
+                                          RoiShiftLeftButton,
+                                          RoiShiftRightButton,
+                                          BiggerRoiButton,
+                                          SmallerRoiButton};
+    for (QWidget* control : viewControls) {
+        growth->Add(control, {}, {.MoveX = 0.85});
+    }
     growth->Add(ApplyButton, {.MoveX = 1});
-    growth->Add(SpectrumPaintBox, {.GrowY = 0.5});
-    growth->Add(MouseHintLabel, {.MoveY = 0.5}); // stays under the spectrum
-    growth->Add(PeakPaintBox, {.MoveY = 0.5, .GrowX = 0.4, .GrowY = 0.5});
-    for (const char* name : {"Label1", "Label2", "Label3"}) {
-        growth->Add(findChild<QWidget*>(name), {.MoveY = 1});
+    growth->Add(SpectrumPaintBox, {.GrowY = 0.5}, {.GrowX = 1, .GrowY = 0.4});
+    // The hint stays under the spectrum.
+    growth->Add(MouseHintLabel, {.MoveY = 0.5}, {.MoveY = 0.4, .GrowX = 1});
+    growth->Add(PeakPaintBox, {.MoveY = 0.5, .GrowX = 0.4, .GrowY = 0.5},
+                {.MoveY = 0.4, .GrowX = 0.24, .GrowY = 0.6});
+    const char* const labels[] = {"Label1", "Label2", "Label3"};
+    QWidget* const edits[] = {PeakPositionEdit, PeakWidthEdit, FWHMEdit};
+    for (int i = 0; i < 3; ++i) {
+        growth->Add(findChild<QWidget*>(labels[i]), {.MoveY = 1}, {.MoveX = 0.08 * i, .MoveY = 1});
+        growth->Add(edits[i], {.MoveY = 1}, {.MoveX = 0.08 * i, .MoveY = 1, .GrowX = 0.08});
     }
-    for (QWidget* edit : {PeakPositionEdit, PeakWidthEdit, FWHMEdit}) {
-        growth->Add(edit, {.MoveY = 1});
-    }
-    growth->Add(LibListBox, {.MoveX = 0.4, .MoveY = 0.5, .GrowY = 0.5});
-    growth->Add(CalPointsStringGrid, {.MoveX = 0.4, .MoveY = 0.5, .GrowX = 0.1, .GrowY = 0.25});
-    growth->Add(ResultsMemo, {.MoveX = 0.4, .MoveY = 0.75, .GrowX = 0.1, .GrowY = 0.25});
-    growth->Add(RegressionPaintBox, {.MoveX = 0.5, .MoveY = 0.5, .GrowX = 0.5, .GrowY = 0.5});
+    growth->Add(LibListBox, {.MoveX = 0.4, .MoveY = 0.5, .GrowY = 0.5},
+                {.MoveX = 0.24, .MoveY = 0.4, .GrowY = 0.6});
+    growth->Add(CalPointsStringGrid, {.MoveX = 0.4, .MoveY = 0.5, .GrowX = 0.1, .GrowY = 0.25},
+                {.MoveX = 0.24, .MoveY = 0.4, .GrowY = 0.3});
+    growth->Add(ResultsMemo, {.MoveX = 0.4, .MoveY = 0.75, .GrowX = 0.1, .GrowY = 0.25},
+                {.MoveX = 0.24, .MoveY = 0.7, .GrowY = 0.3});
+    growth->Add(RegressionPaintBox, {.MoveX = 0.5, .MoveY = 0.5, .GrowX = 0.5, .GrowY = 0.5},
+                {.MoveX = 0.24, .MoveY = 0.4, .GrowX = 0.76, .GrowY = 0.6});
 
     connect(OpenSpectrumButton, &QPushButton::clicked, this,
             &TCalibrationToolForm::OpenSpectrumButtonClick);
@@ -340,7 +373,11 @@ int TCalibrationToolForm::SelectedPoint() const {
 bool TCalibrationToolForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SpectrumPaintBox && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        SpectrumPaintBoxMouseDown(mouse->button(), mouse->position().toPoint().x());
+        // The column under the mouse in a squeezed view.
+        const int x = mouse->position().toPoint().x();
+        const int width = SpectrumPaintBox->width();
+        SpectrumPaintBoxMouseDown(mouse->button(),
+                                  width < SpectrumColumns ? x * SpectrumColumns / width : x);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -88,18 +88,21 @@ void TEfficiencyForm::createControls() {
     // have already gone through its change handling.
     // A larger window gives its extra width to the curve and the point grid
     // and its extra height to both; the column of edits and buttons keeps
-    // to the right edge.
-    auto* growth = new TGrowth(this, QSize(792, 520));
-    growth->Add(CurvePaintBox, {.GrowX = 1, .GrowY = 0.6});
-    growth->Add(CalPointStringGrid, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4});
+    // to the right edge. A smaller one (down to 780 x 440, for a small
+    // screen or a large scale factor) takes the missing height from the
+    // curve alone: the grid and the buttons beside it move up.
+    auto* growth = new TGrowth(this, QSize(792, 520), QSize(780, 440));
+    growth->Add(CurvePaintBox, {.GrowX = 1, .GrowY = 0.6}, {.GrowX = 1, .GrowY = 1});
+    growth->Add(CalPointStringGrid, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4},
+                {.MoveY = 1, .GrowX = 1});
     for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->x() < 612) {
             continue; // placed above
         }
-        const double moveY = control == OKButton                                  ? 1.0
-                             : control == AddButton || control == CalibrateButton ? 0.6
-                                                                                  : 0.0;
-        growth->Add(control, {.MoveX = 1, .MoveY = moveY});
+        const bool besideGrid = control == AddButton || control == CalibrateButton;
+        const double moveY = control == OKButton ? 1.0 : besideGrid ? 0.6 : 0.0;
+        growth->Add(control, {.MoveX = 1, .MoveY = moveY},
+                    {.MoveX = 1, .MoveY = control == OKButton || besideGrid ? 1.0 : 0.0});
     }
 
     connect(A1Edit, &QLineEdit::textEdited, this, &TEfficiencyForm::A1EditChange);

@@ -266,7 +266,7 @@ private slots:
         ScriptedPrompt prompt;
         TCalibrationToolForm form(prompt, '.');
         QCOMPARE(form.size(), QSize(1043, 597));
-        QCOMPARE(form.minimumSize(), QSize(1043, 597));
+        QCOMPARE(form.minimumSize(), QSize(780, 440));
         // A larger window: the views, the lists and the memo take the room.
         QVERIFY(CheckGrowth(form, QSize(300, 200), [&] {
             return Control<QWidget>(form, "RegressionPaintBox")->geometry() ==
@@ -386,6 +386,35 @@ private slots:
             // log 100 / log max in logarithmic view.
             QCOMPARE(linear.pixelColor(50, 166 - 30), QColor(Qt::white));
             QCOMPARE(logarithmic.pixelColor(50, 166 - 30), QColor(Qt::black));
+            form.reject();
+        });
+        form.CalibrateSample(sample);
+    }
+
+    // A window narrowed for a small screen squeezes the spectrum view: the
+    // last channels still show and a click still reaches them.
+    void aNarrowedSpectrumViewShowsAndReachesEveryChannel() {
+        ScriptedPrompt prompt;
+        TCalibrationToolForm form(prompt, '.');
+        TSampleFile sample = ThreeLineSample();
+        ActInModal(form, [&] {
+            form.resize(780, 440);
+            QTRY_COMPARE(form.size(), QSize(780, 440));
+            QWidget* view = AnyControl(form, "SpectrumPaintBox");
+            QCOMPARE(view->width(), 1024 - 263);
+            QCOMPARE(form.Tool().Zoom, 1.0);
+            // The Cs137 peak (channel 682) reaches near the top of the view
+            // at two thirds of its width.
+            const QImage image = view->grab().toImage();
+            const int peakColumn = PeakChannel(Lines[2].Energy) * view->width() / 1024;
+            bool drawn = false;
+            for (int x = peakColumn - 1; x <= peakColumn + 1; ++x) {
+                drawn = drawn || image.pixelColor(x, 20) == QColor(Qt::black);
+            }
+            QVERIFY(drawn);
+            QTest::mouseClick(view, Qt::RightButton, {}, QPoint(view->width() - 1, 80));
+            QVERIFY2(form.Tool().Marker2 >= 1020, qPrintable(QString::number(form.Tool().Marker2)));
+            form.grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/calibration-narrowed.png");
             form.reject();
         });
         form.CalibrateSample(sample);

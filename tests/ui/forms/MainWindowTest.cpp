@@ -382,6 +382,83 @@ private slots:
         expectReference();
     }
 
+    // The port box shows the whole chosen name: a long one widens it by the
+    // width the description right of it gives up (keeping 150 pixels; a name
+    // longer still is shortened in the middle, the tooltip naming it whole),
+    // none or a short one keeps the reference layout. Grown, shrunk and back
+    // at the reference size the window keeps the widened box.
+    void portBoxShowsTheWholeName_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("widened");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("none") << QString() << false << false;
+        QTest::newRow("short") << "COM1" << false << false;
+        QTest::newRow("USB adapter") << "/dev/ttyUSB0" << true << false;
+        QTest::newRow("simulator") << "/tmp/zksim-4711" << true << false;
+        QTest::newRow("longer than the room")
+            << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-of-the-bench-rack"
+            << true << true;
+    }
+
+    void portBoxShowsTheWholeName() {
+        QFETCH(QString, port);
+        QFETCH(bool, widened);
+        QFETCH(bool, shortened);
+        ScriptedPrompt prompt;
+        TPaekAnalyserForm form(prompt);
+        form.SetPortListProvider(
+            [port] { return port.isEmpty() ? QStringList() : QStringList{port}; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TPortComboBox* box = form.ComPortComboBox;
+        box->showPopup();
+        box->hidePopup();
+        box->setCurrentIndex(port.isEmpty() ? -1 : 0);
+        QCOMPARE(form.SelectedPort(), port);
+        QLineEdit* description = form.SampleInfoEdit;
+        const QRect boxAtReference = box->geometry();
+        const QRect descriptionAtReference = description->geometry();
+        QCOMPARE(boxAtReference.topLeft(), QPoint(8, 5));
+        QCOMPARE(boxAtReference.height(), 21);
+        QCOMPARE(descriptionAtReference.left() - boxAtReference.right(), 79 - 72);
+        QCOMPARE(descriptionAtReference.right(), 79 + 466 - 1);
+        if (!widened) {
+            QCOMPARE(boxAtReference.width(), 65);
+        } else if (!shortened) {
+            QCOMPARE(boxAtReference.width(), box->WidthFor(port));
+            QVERIFY(boxAtReference.width() > 65);
+        } else {
+            QCOMPARE(descriptionAtReference.width(), 150);
+        }
+        QCOMPARE(box->ShownText() == port, !shortened);
+        if (shortened) {
+            QVERIFY(box->ShownText().contains(QChar(0x2026)));
+            QVERIFY(box->ShownText().startsWith("/dev/"));
+            QVERIFY(box->ShownText().endsWith("rack"));
+        }
+        QCOMPARE(box->toolTip(), port);
+        box->grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/port-" + QTest::currentDataTag() + ".png");
+
+        const QSize start = form.size();
+        for (const QSize size : {start + QSize(300, 100), form.minimumSize()}) {
+            form.resize(size);
+            QTRY_COMPARE(form.size(), size);
+            QCOMPARE(box->pos(), QPoint(8, 5));
+            QVERIFY(box->width() >= 65);
+            QVERIFY(description->x() > box->geometry().right());
+            QVERIFY(description->width() >= 150);
+            QVERIFY(description->geometry().right() < form.CursorInfoEdit->x());
+            if (size.width() > start.width()) {
+                QCOMPARE(box->geometry(), boxAtReference);
+                QCOMPARE(description->geometry(), descriptionAtReference);
+            }
+        }
+        form.resize(start);
+        QTRY_COMPARE(form.size(), start);
+        QCOMPARE(box->geometry(), boxAtReference);
+        QCOMPARE(description->geometry(), descriptionAtReference);
+    }
+
     // Drag, wheel, double-click and Home zoom the spectrum; the cursor reads
     // the zoomed channels, and a click next to a peak marker selects that peak.
     void spectrumZoomsAndSelectsPeaksByTheirMarkers() {
