@@ -60,10 +60,10 @@ void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
     const QList<QWidget*> windows = {
         w.Main.get(), w.Library,         w.Efficiency,    w.DownloadStatus,  w.SpecConfig,
         w.Printer,    w.CalibrationTool, w.DoubletSolver, w.TrapezoidSolver, w.Uncertainties};
-    // The main window keeps opening at its reference size; maximised it
-    // fits the screen.
+    // Every window opens at its reference (or remembered) size where the
+    // screen has room, and no larger than the screen where it has not.
     for (QWidget* window : windows) {
-        new TGeometryKeeper(window, settings, window != w.Main.get());
+        new TGeometryKeeper(window, settings, true);
     }
     if (settings.PrintLabel()) {
         w.Printer->PrintLabelRadioButton->setChecked(true);

@@ -167,9 +167,9 @@ private slots:
         QVERIFY(available.contains(QRect(form.pos(), form.size())));
     }
 
-    // The program opens each of these windows no larger than the screen,
-    // whether at its reference size or at the size remembered from a larger
-    // screen; the main window keeps opening at its reference size.
+    // The program opens each of these windows, and the main window, no
+    // larger than the screen, whether at its reference size or at the size
+    // remembered from a larger screen.
     void theProgramOpensWindowsWithinTheScreen() {
         QTemporaryDir dir;
         TUserSettings settings(dir.filePath("settings.ini"));
@@ -182,9 +182,10 @@ private slots:
         auto w = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
         w->Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w->Main.get()));
-        QCOMPARE(w->Main->centralWidget()->size(), QSize(1046, 643));
         const QRect available = w->Main->screen()->availableGeometry();
         QVERIFY2(available.width() < 1043, "the test screen is wider than the calibration tool");
+        QVERIFY(w->Main->width() <= available.width());
+        QVERIFY(w->Main->centralWidget()->width() >= 780);
         for (QWidget* window : std::initializer_list<QWidget*>{w->CalibrationTool, w->Efficiency}) {
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
