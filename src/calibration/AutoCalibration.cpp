@@ -1928,7 +1928,9 @@ std::vector<QStringList> AutoCalibrationRows(const TAutoCalibrationResult& resul
                        : l.Note;
         }
         rows.push_back({l.Name, Number(l.Energy, 1, separator),
-                        l.Found ? Number(l.Channel, 2, separator) : QString(),
+                        l.Found ? Number(l.Channel, 2, separator) + QString::fromUtf8(" ± ") +
+                                      Number(l.Uncertainty, 2, separator)
+                                : QString(),
                         l.UsedForEnergy ? Number(l.Residual, 2, separator) : QString(),
                         l.Measured > 0 ? Number(l.Measured, 2, separator) : QString(),
                         l.Fitted > 0 ? Number(l.Fitted, 2, separator) : QString(), used});

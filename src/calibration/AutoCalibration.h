@@ -117,7 +117,8 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input);
 // The table the window and zkcli show, translated: the header ("Line",
 // "Energy (keV)", "Channel", "Residual (keV)", "Width measured",
 // "Width fitted", "Used") and one row per line (numbers with `separator`,
-// empty cells where a line has no value).
+// the channel with its uncertainty as "303.60 ± 4.12", empty cells where a
+// line has no value).
 QStringList AutoCalibrationHeader();
 std::vector<QStringList> AutoCalibrationRows(const TAutoCalibrationResult& result, char separator);
 // The coefficients, the RMS and the resolution, one text line each.

@@ -146,6 +146,12 @@ TEST(AutoCalibrationTexts, NumbersTakeTheSeparator) {
     EXPECT_EQ(rows[6][1], "1460?8");
     EXPECT_EQ(rows[6][6], "energy and width");
     EXPECT_EQ(rows[2][1], "583?2");
+    // The channel with its uncertainty.
+    EXPECT_TRUE(
+        QRegularExpression(QString::fromUtf8("^[0-9]+\\?[0-9]{2} \u00b1 [0-9]+\\?[0-9]{2}$"))
+            .match(rows[6][2])
+            .hasMatch())
+        << rows[6][2].toStdString();
     for (const QString& line : AutoCalibrationSummary(r, '?')) {
         EXPECT_FALSE(line.contains(QRegularExpression("[0-9]\\.[0-9]"))) << line.toStdString();
     }
