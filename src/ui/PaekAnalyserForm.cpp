@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -534,7 +535,15 @@ void TPaekAnalyserForm::AddReportLine(const QString& text, TReportColour colour)
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(ReportColour(colour));
-    format.setFontFamilies({"MS Sans Serif"});
+    // The report's font where the system has it and the screen shows its
+    // pixels one to one; elsewhere the window's own family at the same size
+    // (the bitmaps of a Linux desktop's MS Sans Serif do not scale: at a
+    // scale factor of 2 its letters came out half size and spread apart).
+    const QString family =
+        devicePixelRatioF() == 1.0 && QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
+            ? QStringLiteral("MS Sans Serif")
+            : font().family();
+    format.setFontFamilies({family});
     format.setFontPointSize(8);
     if (!ResultRichEdit->document()->isEmpty()) {
         cursor.insertBlock();
