@@ -2,6 +2,8 @@
 
 #include "plots/PixelDrawing.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,7 +93,10 @@ void DrawAutoCalibrationSpectrum(const std::vector<double>& counts, int offset,
         canvas.drawLine(x, plotH, x, plotH + 3);
         const QString label = QString::number(static_cast<int>(v + (eTop > 0 ? 0 : offset))) +
                               (eTop > 0 ? QStringLiteral(" keV") : QString());
-        canvas.drawText(x + 2, h - 3, label);
+        // A label that would run past the right edge is left out.
+        if (x + 2 + canvas.fontMetrics().horizontalAdvance(label) < w) {
+            canvas.drawText(x + 2, h - 3, label);
+        }
     }
     // The lines found, their names on two staggered rows.
     int found = 0;

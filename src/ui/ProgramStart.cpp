@@ -57,9 +57,10 @@ private:
 };
 
 void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
-    const QList<QWidget*> windows = {
-        w.Main.get(), w.Library,         w.Efficiency,    w.DownloadStatus,  w.SpecConfig,
-        w.Printer,    w.CalibrationTool, w.DoubletSolver, w.TrapezoidSolver, w.Uncertainties};
+    const QList<QWidget*> windows = {w.Main.get(),      w.Library,        w.Efficiency,
+                                     w.DownloadStatus,  w.SpecConfig,     w.Printer,
+                                     w.CalibrationTool, w.DoubletSolver,  w.TrapezoidSolver,
+                                     w.Uncertainties,   w.AutoCalibration};
     // Every window opens at its reference (or remembered) size where the
     // screen has room, and no larger than the screen where it has not.
     for (QWidget* window : windows) {

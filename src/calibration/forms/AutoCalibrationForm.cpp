@@ -3,6 +3,7 @@
 #include "library/NuclideLibrary.h"
 #include "plots/AutoCalibrationPlot.h"
 #include "widgets/Controls.h"
+#include "widgets/Growth.h"
 #include "widgets/PaintBox.h"
 #include "widgets/WindowStyle.h"
 
@@ -20,7 +21,6 @@ TAutoCalibrationForm::TAutoCalibrationForm(TPrompt& prompt, char decimalSeparato
     setObjectName("AutoCalibrationForm");
     setWindowTitle(tr("Automatic Energy and Peak Width Calibration"));
     ApplyWindowStyle(this);
-    setFixedSize(860, 640);
     createControls();
 }
 
@@ -52,7 +52,7 @@ void TAutoCalibrationForm::createControls() {
     LinesGrid->setSelectionMode(QAbstractItemView::NoSelection);
     LinesGrid->setWordWrap(false);
     LinesGrid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {70, 80, 70, 95, 100, 85};
+    const int widths[] = {70, 80, 110, 95, 100, 85};
     for (int i = 0; i < 6; ++i) {
         LinesGrid->setColumnWidth(i, widths[i]);
     }
@@ -66,6 +66,19 @@ void TAutoCalibrationForm::createControls() {
     CancelButton = MakeButton(this, "CancelButton", tr("Cancel"), QRect(724, 600, 128, 30));
     connect(AcceptButton, &QPushButton::clicked, this, &TAutoCalibrationForm::AcceptButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    // 860 x 640 as laid out; larger, the spectrum and the table take the
+    // extra room; smaller (down to 780 x 440, for a small screen or a large
+    // scale factor), the spectrum gives up most of the height, the table
+    // the rest, and the buttons stay beside the summary.
+    auto* growth = new TGrowth(this, QSize(860, 640), QSize(780, 440));
+    growth->Add(SpectrumPaintBox, {.GrowX = 1, .GrowY = 0.6}, {.GrowX = 1, .GrowY = 0.65});
+    growth->Add(LinesGrid, {.MoveY = 0.6, .GrowX = 1, .GrowY = 0.4},
+                {.MoveY = 0.65, .GrowX = 1, .GrowY = 0.35});
+    growth->Add(SummaryMemo, {.MoveY = 1, .GrowX = 1});
+    growth->Add(AcceptButton, {.MoveX = 1, .MoveY = 1});
+    growth->Add(CancelButton, {.MoveX = 1, .MoveY = 1});
+    resize(860, 640);
 }
 
 std::optional<TAutoCalibrationResult>
@@ -141,6 +154,7 @@ void TAutoCalibrationForm::ShowResult() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
             auto* item = new QTableWidgetItem(rows[r][c]);
+            item->setToolTip(rows[r][c]); // the whole text of a cut cell
             if (c > 0 && c < 6) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }

@@ -7,6 +7,7 @@
 #include "GrowthChecks.h"
 #include "ScriptedPrompt.h"
 #include "analysis/forms/DoubletSolverForm.h"
+#include "calibration/forms/AutoCalibrationForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "core/UserSettings.h"
@@ -38,6 +39,7 @@ struct TWindows {
     TCalibrationToolForm Calibration{Prompt, '.'};
     TDoubletSolverForm Doublet;
     TEfficiencyForm Efficiency{Prompt, Library, '.'};
+    TAutoCalibrationForm Automatic{Prompt, '.'};
 };
 
 using TPick = std::function<QWidget*(TWindows&)>;
@@ -90,6 +92,10 @@ private slots:
              {[](TWindows& w) -> QWidget* { return &w.Efficiency; },
               QSize(792, 520),
               {"CurvePaintBox"}}},
+            {"automatic calibration",
+             {[](TWindows& w) -> QWidget* { return &w.Automatic; },
+              QSize(860, 640),
+              {"SpectrumPaintBox", "LinesGrid"}}},
         };
         for (const auto& [name, window] : windows) {
             QTest::addRow("%s, English", name) << window << false;
