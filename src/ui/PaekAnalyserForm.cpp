@@ -639,9 +639,12 @@ void TPaekAnalyserForm::ImportClick() {
     ShowResult(imported);
     if (imported.Ok()) {
         RememberFile(path);
+        OfferAutoCalibration();
     }
-    if (imported.Ok() && AutoCalibrator &&
-        !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
+}
+
+void TPaekAnalyserForm::OfferAutoCalibration() {
+    if (AutoCalibrator && !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
         Prompts.Confirm(
             tr("Automatic calibration"),
             tr("The spectrum has no energy calibration. Calibrate it automatically?"))) {

@@ -91,6 +91,9 @@ public:
     // usual name when it has none).
     bool SaveAsClick();
     void ImportClick();
+    // After a spectrum without an energy calibration was imported: asks
+    // whether to calibrate it automatically and does so.
+    void OfferAutoCalibration();
     void ExportClick();
     void OpenEWCalClick();
     void SaveEWcalClick();

@@ -144,6 +144,9 @@ void TPaekAnalyserForm::OpenFiles(const QStringList& paths) {
         ShowResult(result);
         if (result.Ok()) {
             RememberFile(path);
+            if (!sample) {
+                OfferAutoCalibration();
+            }
         }
     }
 }

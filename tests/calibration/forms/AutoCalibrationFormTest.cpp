@@ -207,6 +207,15 @@ private slots:
         prompt.FileNames = {spe};
         form.MenuAction({"Sample", "Import"})->trigger();
         QCOMPARE(calibrator.Calls, 1);
+
+        // Nor is it offered only from the menu: a spectrum opened from the
+        // command line, dropped or picked from Recent Files is offered too.
+        TPaekAnalyserForm dropped(prompt);
+        dropped.SetAutoCalibrator(&calibrator);
+        prompt.Confirmations = {true};
+        dropped.OpenFiles({spe});
+        QCOMPARE(calibrator.Calls, 2);
+        QCOMPARE(dropped.Workstation().State().MeasuredSample.Calibration.ECal.C1, 0.34f);
     }
 };
 
