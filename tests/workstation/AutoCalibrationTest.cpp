@@ -62,6 +62,55 @@ struct TExampleCase {
 
 class ExampleCalibration : public ::testing::TestWithParam<TExampleCase> {};
 
+// The standard deviation, in channels, of the fitted calibration at
+// `energy` that the positions' uncertainties give: the weighted least
+// squares through the lines used, of the result's degree.
+double CalibrationUncertainty(const TAutoCalibrationResult& r, double energy) {
+    const int m = r.EnergyDegree + 1;
+    std::vector<std::vector<double>> a(m, std::vector<double>(2 * m, 0.0));
+    for (const TAutoLine& l : r.Lines) {
+        if (!l.UsedForEnergy) {
+            continue;
+        }
+        const double w = 1 / (l.Uncertainty * l.Uncertainty + 0.0025);
+        for (int i = 0; i < m; ++i) {
+            for (int k = 0; k < m; ++k) {
+                a[i][k] += w * std::pow(l.Energy / 1000, i + k);
+            }
+        }
+    }
+    // The inverse by Gauss-Jordan elimination.
+    for (int i = 0; i < m; ++i) {
+        a[i][m + i] = 1;
+    }
+    for (int c = 0; c < m; ++c) {
+        int pivot = c;
+        for (int r2 = c + 1; r2 < m; ++r2) {
+            pivot = std::abs(a[r2][c]) > std::abs(a[pivot][c]) ? r2 : pivot;
+        }
+        std::swap(a[c], a[pivot]);
+        const double d = a[c][c];
+        for (double& v : a[c]) {
+            v /= d;
+        }
+        for (int r2 = 0; r2 < m; ++r2) {
+            if (r2 != c) {
+                const double f = a[r2][c];
+                for (int k = 0; k < 2 * m; ++k) {
+                    a[r2][k] -= f * a[c][k];
+                }
+            }
+        }
+    }
+    double variance = 0;
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < m; ++k) {
+            variance += std::pow(energy / 1000, i) * a[i][m + k] * std::pow(energy / 1000, k);
+        }
+    }
+    return std::sqrt(std::max(0.0, variance));
+}
+
 TEST_P(ExampleCalibration, FitsTheTrueCalibrationAndResolution) {
     const TExampleCase& c = GetParam();
     auto session = std::make_unique<TWorkstation>();
@@ -83,11 +132,14 @@ TEST_P(ExampleCalibration, FitsTheTrueCalibrationAndResolution) {
         }
         ++found;
         // Without the counting noise the fit is within 0.2 channel (see
-        // NoiselessExample); the noise of these spectra leaves the weaker
-        // lines' positions uncertain by one to five channels, and the lines
-        // a match by pattern finds differ.
+        // NoiselessExample); with it, within three standard deviations of
+        // what the counting statistics leave.
         const double expected = ChannelOf(truth, l.Energy);
-        EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), expected, 0.02 * expected + 1.5)
+        const double sigma = CalibrationUncertainty(r, l.Energy);
+        std::cout << c.Name << " " << l.Energy << " keV: fit - truth "
+                  << ChannelOf(r.ECal, l.Energy) - expected << " channels, statistics " << sigma
+                  << "\n";
+        EXPECT_NEAR(ChannelOf(r.ECal, l.Energy), expected, std::max(0.2, 3 * sigma))
             << l.Name.toStdString() << " " << l.Energy;
     }
     EXPECT_GE(found, 6);
