@@ -43,39 +43,56 @@ double Clean(double v) {
 
 // --- Small dense solver -----------------------------------------------------
 
-// Solves a (n x n, row-major, the right-hand side in column n) by Gaussian
-// elimination with partial pivoting; false when singular.
-template <std::size_t N>
-bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x) {
-    for (std::size_t col = 0; col < N; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < N; ++r) {
-            if (std::abs(a[r][col]) > std::abs(a[pivot][col])) {
+// Solves a x = b (m x m, row-major) by Gaussian elimination with partial
+// pivoting; false when singular or a result is not finite.
+bool SolveDense(std::vector<double> a, std::vector<double> b, int m, std::vector<double>& x) {
+    for (int col = 0; col < m; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < m; ++r) {
+            if (std::abs(a[r * m + col]) > std::abs(a[pivot * m + col])) {
                 pivot = r;
             }
         }
-        if (!(std::abs(a[pivot][col]) > 1e-300)) {
+        if (!(std::abs(a[pivot * m + col]) > 1e-300)) {
             return false;
         }
-        std::swap(a[col], a[pivot]);
-        for (std::size_t r = col + 1; r < N; ++r) {
-            const double f = a[r][col] / a[col][col];
-            for (std::size_t c = col; c <= N; ++c) {
-                a[r][c] -= f * a[col][c];
+        if (pivot != col) {
+            for (int c = 0; c < m; ++c) {
+                std::swap(a[col * m + c], a[pivot * m + c]);
             }
+            std::swap(b[col], b[pivot]);
+        }
+        for (int r = col + 1; r < m; ++r) {
+            const double f = a[r * m + col] / a[col * m + col];
+            for (int c = col; c < m; ++c) {
+                a[r * m + c] -= f * a[col * m + c];
+            }
+            b[r] -= f * b[col];
         }
     }
-    for (std::size_t i = N; i-- > 0;) {
-        double s = a[i][N];
-        for (std::size_t c = i + 1; c < N; ++c) {
-            s -= a[i][c] * x[c];
+    x.assign(m, 0.0);
+    for (int i = m; i-- > 0;) {
+        double s = b[i];
+        for (int c = i + 1; c < m; ++c) {
+            s -= a[i * m + c] * x[c];
         }
-        x[i] = s / a[i][i];
+        x[i] = s / a[i * m + i];
         if (!std::isfinite(x[i])) {
             return false;
         }
     }
     return true;
+}
+
+// The variance a position of standard uncertainty u (channels) counts with
+// in the fits through positions: u^2, at least that of a twentieth of a
+// channel; its weight is the inverse.
+double PositionVariance(double u) {
+    return u * u + 0.0025;
+}
+
+double PositionWeight(double u) {
+    return 1 / PositionVariance(u);
 }
 
 // A Gaussian on a quadratic background fitted to the counts around a peak.
@@ -122,7 +139,7 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
     double lambda = 1e-3;
     double current = chi2(p);
     for (int iteration = 0; iteration < 40; ++iteration) {
-        std::array<std::array<double, 7>, 6> a{};
+        std::vector<double> a(36, 0.0), b(6, 0.0), step;
         for (int i = lo; i <= hi; ++i) {
             const double u = (i - x0) / s0;
             const double d = (i - p[1]) / p[2];
@@ -133,19 +150,18 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
                                              u, curved ? u * u : 0.0};
             for (int r = 0; r < 6; ++r) {
                 for (int k = 0; k < 6; ++k) {
-                    a[r][k] += w * j[r] * j[k];
+                    a[r * 6 + k] += w * j[r] * j[k];
                 }
-                a[r][6] += w * j[r] * (y[i] - m);
+                b[r] += w * j[r] * (y[i] - m);
             }
         }
         for (int r = 0; r < 6; ++r) {
-            a[r][r] *= 1 + lambda;
+            a[r * 6 + r] *= 1 + lambda;
         }
         if (!curved) {
-            a[5][5] = 1; // the background's curvature stays 0
+            a[5 * 6 + 5] = 1; // the background's curvature stays 0
         }
-        std::array<double, 6> step{};
-        if (!Solve<6>(a, step)) {
+        if (!SolveDense(std::move(a), std::move(b), 6, step)) {
             lambda *= 10;
             if (lambda > 1e8) {
                 break;
@@ -600,47 +616,6 @@ std::optional<TPeakWidthCalibration> FitWidths(const std::vector<double>& c,
 
 // --- Positions of lines in their neighbourhood -------------------------------
 
-// Solves the symmetric system a x = b (m x m, row-major) by Gaussian
-// elimination with partial pivoting; false when singular.
-bool SolveDense(std::vector<double> a, std::vector<double> b, int m, std::vector<double>& x) {
-    for (int col = 0; col < m; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < m; ++r) {
-            if (std::abs(a[r * m + col]) > std::abs(a[pivot * m + col])) {
-                pivot = r;
-            }
-        }
-        if (!(std::abs(a[pivot * m + col]) > 1e-300)) {
-            return false;
-        }
-        if (pivot != col) {
-            for (int c = 0; c < m; ++c) {
-                std::swap(a[col * m + c], a[pivot * m + c]);
-            }
-            std::swap(b[col], b[pivot]);
-        }
-        for (int r = col + 1; r < m; ++r) {
-            const double f = a[r * m + col] / a[col * m + col];
-            for (int c = col; c < m; ++c) {
-                a[r * m + c] -= f * a[col * m + c];
-            }
-            b[r] -= f * b[col];
-        }
-    }
-    x.assign(m, 0.0);
-    for (int i = m; i-- > 0;) {
-        double s = b[i];
-        for (int c = i + 1; c < m; ++c) {
-            s -= a[i * m + c] * x[c];
-        }
-        x[i] = s / a[i * m + i];
-        if (!std::isfinite(x[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // One line of a region: where the preliminary calibration puts it (entry,
 // on the scale on which entry i covers [i, i + 1)) and its width there.
 struct TComponent {
@@ -998,7 +973,7 @@ RobustEntryOfEnergy(std::vector<double> e, std::vector<double> c, std::vector<do
     const auto weights = [&] {
         std::vector<double> w;
         for (const double v : u) {
-            w.push_back(1 / (v * v + 0.0025));
+            w.push_back(PositionWeight(v));
         }
         return w;
     };
@@ -1008,7 +983,7 @@ RobustEntryOfEnergy(std::vector<double> e, std::vector<double> c, std::vector<do
         double worstOff = -1;
         for (std::size_t i = 0; i < e.size(); ++i) {
             const double off = std::abs(c[i] - Evaluate(*fit, e[i]));
-            const double score = off / std::sqrt(u[i] * u[i] + 0.0025);
+            const double score = off / std::sqrt(PositionVariance(u[i]));
             if (off > 1 && score > 3 && score > worstOff) {
                 worst = i;
                 worstOff = score;
@@ -1566,8 +1541,7 @@ TAutoCalibrationResult AutoCalibrate(const TAutoCalibrationInput& input) {
         for (const int l : which) {
             e.push_back(result.Lines[l].Energy);
             c.push_back(result.Lines[l].Channel);
-            const double u = result.Lines[l].Uncertainty;
-            w.push_back(1 / (u * u + 0.0025));
+            w.push_back(PositionWeight(result.Lines[l].Uncertainty));
         }
         const auto residualsOf = [&](const std::array<double, 4>& f) {
             std::vector<double> r;

@@ -530,19 +530,22 @@ void TPaekAnalyserForm::RefreshPeakSelection(const TPeakList& peakList) {
     AnalyseSample();
 }
 
-void TPaekAnalyserForm::AddReportLine(const QString& text, TReportColour colour) {
-    QTextCursor cursor(ResultRichEdit->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(ReportColour(colour));
+QString TPaekAnalyserForm::ReportFontFamily() const {
     // The report's font where the system has it and the screen shows its
     // pixels one to one; elsewhere the window's own family at the same size
     // (the bitmaps of a Linux desktop's MS Sans Serif do not scale: at a
     // scale factor of 2 its letters came out half size and spread apart).
-    const QString family =
-        devicePixelRatioF() == 1.0 && QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
-            ? QStringLiteral("MS Sans Serif")
-            : font().family();
+    return devicePixelRatioF() == 1.0 && QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
+               ? QStringLiteral("MS Sans Serif")
+               : font().family();
+}
+
+void TPaekAnalyserForm::AddReportLine(const QString& text, TReportColour colour,
+                                      const QString& family) {
+    QTextCursor cursor(ResultRichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(ReportColour(colour));
     format.setFontFamilies({family});
     format.setFontPointSize(8);
     if (!ResultRichEdit->document()->isEmpty()) {
@@ -557,8 +560,9 @@ void TPaekAnalyserForm::AnalyseSample() {
     if (Run.SampleValid) {
         SampleInfoEdit->setText(Run.Description);
         SampleInfoEdit->setCursorPosition(0); // a narrowed box shows the start
+        const QString family = ReportFontFamily();
         for (const TReportLine& line : Run.Lines) {
-            AddReportLine(line.Text, line.Colour);
+            AddReportLine(line.Text, line.Colour, family);
         }
     } else {
         // Without a valid sample nothing of an earlier sample stays on show.
@@ -592,11 +596,7 @@ void TPaekAnalyserForm::OpenClick() {
     // A name that is not a sample file's is left alone by the operation.
     const QString path = Prompts.OpenFileName({SampleFileFilter, {}, {}});
     if (!path.isEmpty()) {
-        const TCommandResult result = Session.OpenSample(path);
-        ShowResult(result);
-        if (result.Ok()) {
-            RememberFile(path);
-        }
+        ShowFileResult(Session.OpenSample(path), path);
     }
 }
 
@@ -605,12 +605,7 @@ bool TPaekAnalyserForm::SaveClick() {
     if (own.isEmpty()) {
         return SaveAsClick();
     }
-    const TCommandResult result = Session.SaveSample(own);
-    ShowResult(result);
-    if (result.Ok()) {
-        RememberFile(own);
-    }
-    return result.Ok();
+    return ShowFileResult(Session.SaveSample(own), own);
 }
 
 bool TPaekAnalyserForm::SaveAsClick() {
@@ -622,12 +617,7 @@ bool TPaekAnalyserForm::SaveAsClick() {
     if (path.isEmpty()) {
         return false;
     }
-    const TCommandResult result = Session.SaveSample(path);
-    ShowResult(result);
-    if (result.Ok()) {
-        RememberFile(path);
-    }
-    return result.Ok();
+    return ShowFileResult(Session.SaveSample(path), path);
 }
 
 void TPaekAnalyserForm::ImportClick() {
@@ -635,10 +625,7 @@ void TPaekAnalyserForm::ImportClick() {
     if (path.isEmpty()) {
         return;
     }
-    const TCommandResult imported = Session.ImportSpectrum(path, LocaleDecimalSeparator());
-    ShowResult(imported);
-    if (imported.Ok()) {
-        RememberFile(path);
+    if (ShowFileResult(Session.ImportSpectrum(path, LocaleDecimalSeparator()), path)) {
         OfferAutoCalibration();
     }
 }

@@ -218,7 +218,9 @@ private:
     void createControls();
     void CreateStatusBar();
     void RefillRecentFiles();
-    void RememberFile(const QString& path);
+    // Shows the result of a command on the file `path`; a file it opened,
+    // imported or saved goes to Recent Files. True when it succeeded.
+    bool ShowFileResult(const TCommandResult& result, const QString& path);
     void ShowCaption();
     void ShowCursorReadout(const QString& text);
     // The port box's list is as wide as its longest name; the box and the
@@ -230,7 +232,9 @@ private:
     void FitPortBox();
     void CreateMenus();
     void CreateHelpMenu();
-    void AddReportLine(const QString& text, TReportColour colour);
+    // The family of the report's lines on the window's present screen.
+    QString ReportFontFamily() const;
+    void AddReportLine(const QString& text, TReportColour colour, const QString& family);
     TAnalysisOptions CurrentOptions() const;
 
     void SetBusy(bool busy);

@@ -89,11 +89,13 @@ void TPaekAnalyserForm::UseSettings(TUserSettings* settings) {
     }
 }
 
-void TPaekAnalyserForm::RememberFile(const QString& path) {
-    if (Settings != nullptr) {
+bool TPaekAnalyserForm::ShowFileResult(const TCommandResult& result, const QString& path) {
+    ShowResult(result);
+    if (result.Ok() && Settings != nullptr) {
         Settings->AddRecentFile(path);
         RefillRecentFiles();
     }
+    return result.Ok();
 }
 
 void TPaekAnalyserForm::RefillRecentFiles() {
@@ -141,12 +143,8 @@ void TPaekAnalyserForm::OpenFiles(const QStringList& paths) {
                     .arg(NativePath(path)));
             continue;
         }
-        ShowResult(result);
-        if (result.Ok()) {
-            RememberFile(path);
-            if (!sample) {
-                OfferAutoCalibration();
-            }
+        if (ShowFileResult(result, path) && !sample) {
+            OfferAutoCalibration();
         }
     }
 }
