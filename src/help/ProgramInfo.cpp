@@ -1,13 +1,10 @@
 #include "help/ProgramInfo.h"
 
 #include "ZkBuildId.h" // ZK_BUILD, written at each build
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
-
-#ifndef ZK_VERSION
-#define ZK_VERSION "unknown"
-#endif
 
 QString ProgramName() {
     return QStringLiteral("Zel Korda Works");

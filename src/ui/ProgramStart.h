@@ -43,8 +43,9 @@ struct TProgramWindows {
     QStringList CreationOrder; // class names, in the order created
 };
 
-// Creates the ten windows in their order (the uncertainty settings are loaded
-// when their dialog is created) and binds the menu commands. With `settings`
+// Creates the program's windows: the main window and its nine dialogs in
+// their order (the uncertainty settings are loaded when their dialog is
+// created), then the automatic calibration's window; binds the menu commands. With `settings`
 // (which must outlive the windows), every window takes its remembered size
 // and place and keeps them when hidden, the print dialog its choice between
 // protocol and label, and the main window the port and the recent files.

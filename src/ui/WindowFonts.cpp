@@ -1,17 +1,15 @@
 #include "ui/WindowFonts.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFontDatabase>
 
 void LoadWindowFonts() {
     if (QFontDatabase::families().contains("Tahoma")) {
         return;
     }
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
-          "/usr/share/wine/fonts/ms_sans_serif.ttf"}) {
-        if (QFile::exists(file)) {
-            QFontDatabase::addApplicationFont(file);
-        }
+    // The fonts the build put into the program's resources, if any.
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
     }
 }

@@ -22,6 +22,7 @@
 #include "analysis/UncertaintySettings.h"
 #include "core/SpectrumExportFiles.h"
 #include "core/SpectrumTextFile.h"
+#include "core/Version.h"
 #include "core/sample_types.h"
 #include "instrument/InstrumentCommands.h"
 #include "instrument/InstrumentOperations.h"
@@ -72,7 +73,7 @@ struct TCommandResult {
 inline const QString AutoCalibrationOrigin = QStringLiteral("automatic calibration");
 
 // The main window's caption before any operation names a sample.
-inline const QString ProgramCaption = QStringLiteral("Zel Korda Works 2.0.4");
+inline const QString ProgramCaption = QStringLiteral("Zel Korda Works " ZK_VERSION);
 
 // The statuses of TCommandResult besides the instrument's own (0 to 6), each
 // a value of its own.
@@ -285,7 +286,7 @@ private:
     QString OwnFile;
 };
 
-// Steps 3 to 5 of "Import": fills `sample` from what the reader returned
+// The sample an imported spectrum makes: fills `sample` from what the reader returned
 // (spectrum, parameters, the layout's calibration; Valid := 1). Returns an
 // empty text on success; otherwise the reason, with `sample` unchanged.
 // `name` names the file in the reason. SPE and CSV spectra also set the

@@ -50,6 +50,11 @@ struct TCalibrationCase {
     bool ByPattern;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const TCalibrationCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class NaturalLines : public ::testing::TestWithParam<TCalibrationCase> {};
 
 TEST_P(NaturalLines, FitTheResponseAndTheEvaluationsWidths) {
@@ -106,6 +111,11 @@ struct TRefusalCase {
     std::vector<TReferenceLine> InSpectrum;
     std::string Message;
 };
+
+// ctest lists the case by its name.
+void PrintTo(const TRefusalCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class Refusal : public ::testing::TestWithParam<TRefusalCase> {};
 

@@ -108,6 +108,11 @@ struct TUsageCase {
     QString Message;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const TUsageCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class CalibrateAutoUsage : public ::testing::TestWithParam<TUsageCase> {};
 
 TEST_P(CalibrateAutoUsage, ExitsWithItsCode) {

@@ -26,6 +26,11 @@ struct LocaleCase {
     char Separator; // the decimal separator Qt reports for the locale
 };
 
+// ctest lists the case by its name.
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 const LocaleCase LocaleCases[] = {
     {.Name = "C", .Locale = "C", .Separator = '.'},
     {.Name = "German", .Locale = "de_DE.UTF-8", .Separator = ','},

@@ -67,6 +67,11 @@ struct CheckCase {
     const char* Reason; // empty: the file opens
 };
 
+// ctest lists the case by its name.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 template <typename T> QByteArray Raw(T value) {
     return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }

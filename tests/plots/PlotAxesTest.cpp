@@ -15,6 +15,11 @@ struct StepCase {
     double Step = 0;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class NiceTickStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(NiceTickStepTest, OneTwoOrFiveTimesAPowerOfTen) {
@@ -48,6 +53,11 @@ struct TicksCase {
     int MaxTicks = 0;
     std::vector<double> Ticks;
 };
+
+// ctest lists the case by its name.
+void PrintTo(const TicksCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class AxisTicksTest : public ::testing::TestWithParam<TicksCase> {};
 

@@ -35,6 +35,11 @@ struct ZoomCase {
     int First = 0, Last = -1;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class SpectrumZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(SpectrumZoomTest, ShownChannels) {

@@ -60,6 +60,11 @@ struct TExampleCase {
     bool KeepCalibration = true; // false: the calibration is zeroed first
 };
 
+// ctest lists the case by its name.
+void PrintTo(const TExampleCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class ExampleCalibration : public ::testing::TestWithParam<TExampleCase> {};
 
 // The standard deviation, in channels, of the fitted calibration at
@@ -176,7 +181,8 @@ TEST_P(NoiselessExample, FitsTheTrueCalibrationWithinAFifthOfAChannel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, NoiselessExample, ::testing::Values("Soil4096", "Soil1024"));
+INSTANTIATE_TEST_SUITE_P(Examples, NoiselessExample, ::testing::Values("Soil4096", "Soil1024"),
+                         [](const auto& info) { return std::string(info.param); });
 #endif
 
 // Energies (keV) of every line the example generator puts into a soil
@@ -269,6 +275,11 @@ struct TRealCase {
     std::vector<double> Visible; // lines of the natural peak list it lists as visible
     double WorstResolution = 9;  // FWHM % at 662 keV; a NaI detector has 6 to 9 %
 };
+
+// ctest lists the case by its name.
+void PrintTo(const TRealCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class RealSpectra : public ::testing::TestWithParam<TRealCase> {};
 

@@ -1,5 +1,6 @@
 // N42-2012 spectrum files (XML, namespace http://physics.nist.gov/N42/2011/N42),
 // read and written as the N42.42 schema has them.
+#include "core/Version.h"
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
