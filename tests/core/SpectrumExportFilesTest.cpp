@@ -164,7 +164,7 @@ TEST(CsvSpectrumText, AtMostTheChannelsTheRecordHolds) {
     auto s = SmallSample();
     s->Sample.Spectrum.Size = 5000;
     const std::string text = Text(CsvSpectrumText(*s, {}));
-    EXPECT_NE(text.find("\r\n4095,,0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n4095,0\r\n"), std::string::npos);
     EXPECT_EQ(text.find("\r\n4096,"), std::string::npos);
 }
 
