@@ -81,13 +81,13 @@ std::string Bytes(const QByteArray& bytes) {
 }
 
 std::string SpeText() {
-    return Bytes(SpeFileText(*Sample(), Extras()));
+    return Bytes(SampleFileText(*Sample(), Extras(), TExportFormat::Spe, '.'));
 }
 std::string N42Text() {
-    return Bytes(N42FileText(*Sample(), Extras()));
+    return Bytes(SampleFileText(*Sample(), Extras(), TExportFormat::N42, '.'));
 }
 std::string CsvText() {
-    return Bytes(CsvSpectrumText(*Sample(), Extras()));
+    return Bytes(SampleFileText(*Sample(), Extras(), TExportFormat::Csv, '.'));
 }
 
 void ReadFile(benchmark::State& state, const std::string& text) {

@@ -9,6 +9,7 @@
 // text files become nuclide library seeds.
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
+#include "core/SpectrumExportFiles.h"
 #include "core/SpectrumTextFile.h"
 #include "instrument/ByteOrder.h"
 #include "library/PeakListFile.h"
@@ -207,8 +208,11 @@ int main(int argc, char** argv) {
                         RawBytes(calibration.ECal) + RawBytes(calibration.WCal));
         ok &= WriteSeed(corpus + "/rcal", stem + ".rcal", RawBytes(calibration.RCal));
         ok &= WriteSeed(corpus + "/peak_list", stem + ".gpl", EncodePeakList(sample->PeakList));
+        TExportExtras energies;
+        energies.FirstEnergy = 20;
+        energies.LastEnergy = 3000;
         ok &= WriteSeed(corpus + "/spectrum_text", stem + ".SPA",
-                        SpaFileText(*sample, 20, 3000, '.'));
+                        SampleFileText(*sample, energies, TExportFormat::Spa, '.'));
         ok &= WriteSeed(corpus + "/auto_calibration", stem + ".auto", AutoCalibrationSeed(*sample));
         // Short spectra keep the fuzzer fast; the full one shows the longest block.
         ok &= WriteInstrumentSeeds(corpus + "/instrument_answers", stem + "_64", *sample, 64);

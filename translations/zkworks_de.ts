@@ -1685,10 +1685,6 @@ Vor dem Beenden speichern?</translation>
         <translation>%1: die Energiekalibrierung wird als Polynom des Kanals geschrieben, das bis zu %2 Kanäle von der der Probe abweicht.</translation>
     </message>
     <message>
-        <source>%1: not a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV spectrum file, or it cannot be read</source>
-        <translation>%1: keine ZEMA-, Vintrava-, HELIOMAT7xx-, SPE-, N42- oder CSV-Spektrumdatei, oder sie ist nicht lesbar</translation>
-    </message>
-    <message>
         <source>%1: the energies of the channel edges give no energy calibration; it was left out.</source>
         <translation>%1: die Energien der Kanalgrenzen ergeben keine Energiekalibrierung; sie wurde weggelassen.</translation>
     </message>
@@ -1863,6 +1859,20 @@ Vor dem Beenden speichern?</translation>
     <message>
         <source>Imported from </source>
         <translation>Importiert aus </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>a list of format names</comment>
+        <translation>%1-, %2</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <comment>the last two of a list of format names</comment>
+        <translation>%1- oder %2</translation>
+    </message>
+    <message>
+        <source>%1: not a %2 spectrum file, or it cannot be read</source>
+        <translation>%1: keine %2-Spektrumdatei, oder sie ist nicht lesbar</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/NumberFormat.h"
 #include "core/Single.h"
+#include "core/formats/SpectrumFormats.h"
 #include "library/NuclideLibrary.h"
 
 #include <QCoreApplication>
@@ -128,34 +129,17 @@ void TCalibrationTool::ChooseZoom() {
 }
 
 QString TCalibrationTool::TakeTextSpectrum(TTextLayout layout) {
-    switch (layout) {
-    case TTextLayout::Zema:
-        ChooseZoom();
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - ZEMA");
-    case TTextLayout::Vintrava:
-        Zoom = 5.0;
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - Vintrava");
-    case TTextLayout::Heliomat:
-        // A file may declare no channels; the view then keeps the zoom rule
-        // of small spectra instead of dividing by zero.
-        if (Spectrum.Size > 0) {
-            Zoom = 1024.0 / Spectrum.Size;
-        } else {
-            ChooseZoom();
-        }
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - HELIOMAT7xx");
-    case TTextLayout::Spe:
-        ChooseZoom();
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - SPE");
-    case TTextLayout::Csv:
-        ChooseZoom();
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - CSV");
-    case TTextLayout::N42:
-        ChooseZoom();
-        return QCoreApplication::translate("TCalibrationToolForm", "Calibration - N42");
-    default:
+    const TSpectrumFormat* format = FormatOfLayout(layout);
+    if (format == nullptr) {
         return {};
     }
+    const std::optional<double> zoom = format->ToolZoom ? format->ToolZoom(Spectrum) : std::nullopt;
+    if (zoom) {
+        Zoom = *zoom;
+    } else {
+        ChooseZoom();
+    }
+    return QCoreApplication::translate("TCalibrationToolForm", format->ToolCaption);
 }
 
 void TCalibrationTool::MouseDown(TMouseButton button, int x) {

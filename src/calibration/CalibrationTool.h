@@ -71,8 +71,9 @@ public:
     // cut to 4096. Then ChooseZoom.
     void LoadSampleSpectrum(const TSampleFile& sample);
     void ChooseZoom();
-    // After ReadSpectrumTextFile filled Spectrum: the zoom of the layout.
-    // Returns the window caption ("Calibration - ZEMA", ...), translated.
+    // After ReadSpectrumTextFile filled Spectrum: the zoom of the layout's
+    // format row. Returns the row's window caption ("Calibration - ZEMA",
+    // ...), translated; empty, keeping the zoom, for Unrecognised.
     QString TakeTextSpectrum(TTextLayout layout);
 
     // The spectrum view's mouse button at pixel x: the left button sets the

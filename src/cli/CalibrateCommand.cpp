@@ -10,6 +10,7 @@
 #include "core/FileDialogs.h"
 #include "core/SampleFiles.h"
 #include "core/SpectrumTextFile.h"
+#include "core/formats/SpectrumFormats.h"
 #include "workstation/Workstation.h"
 
 #include <QFileInfo>
@@ -49,9 +50,8 @@ bool LoadTextSpectrum(const QString& path, TCalibrationTool& tool, QTextStream& 
         return false;
     }
     if (layout == TTextLayout::Unrecognised) {
-        err << path
-            << ": not a spectrum file of the ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV layout"
-            << Qt::endl;
+        err << path << ": not a spectrum file of the " << FormatNames(TFormatList::Read, u" or ")
+            << " layout" << Qt::endl;
         return false;
     }
     tool.TakeTextSpectrum(layout);
@@ -118,10 +118,11 @@ int RunLocateCommand(const QStringList& args, QTextStream& out, QTextStream& err
     SetUpParser(
         parser,
         QStringLiteral("Loads a spectrum as the energy calibration tool does (a .vtb sample file,\n"
-                       "any other file as a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV\n"
+                       "any other file as a %1\n"
                        "spectrum file), sets the\n"
                        "ROI to the channel indices FIRST to END-1 and prints the located peak as\n"
-                       "the tool's three edits show it."));
+                       "the tool's three edits show it.")
+            .arg(FormatNames(TFormatList::Read, u" or ")));
     const QCommandLineOption roi(
         QStringLiteral("roi"),
         QStringLiteral("The ROI: first channel index and end index (exclusive), 0 <= FIRST < "
@@ -214,8 +215,8 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
                                           QStringLiteral("POINTS.txt"));
     const QCommandLineOption spectrumOption(
         QStringLiteral("spectrum"),
-        QStringLiteral("Take the spectrum from this ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or "
-                       "CSV spectrum file instead of the sample."),
+        QStringLiteral("Take the spectrum from this %1 spectrum file instead of the sample.")
+            .arg(FormatNames(TFormatList::Read, u" or ")),
         QStringLiteral("TEXTFILE"));
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Write the calibrated sample to this file."),

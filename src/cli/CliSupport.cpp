@@ -168,3 +168,21 @@ QJsonValue SingleValue(float v) {
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QJsonValue(QString::fromLatin1(buf, r.ptr - buf).toDouble());
 }
+
+QString WrapWords(const QString& text, int width) {
+    QString wrapped;
+    qsizetype lineStart = 0;
+    const QStringList words = text.simplified().split(QLatin1Char(' '));
+    for (const QString& word : words) {
+        if (wrapped.size() == lineStart) {
+            wrapped += word;
+        } else if (wrapped.size() - lineStart + 1 + word.size() <= width) {
+            wrapped += QLatin1Char(' ') + word;
+        } else {
+            wrapped += QLatin1Char('\n');
+            lineStart = wrapped.size();
+            wrapped += word;
+        }
+    }
+    return wrapped;
+}

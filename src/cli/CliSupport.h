@@ -101,3 +101,7 @@ private:
 // A single-precision value as the JSON number of the shortest text that
 // reads back to it ("0.1", not 0.10000000149011612).
 QJsonValue SingleValue(float v);
+
+// `text` as one paragraph whose lines break between words before they would
+// run past `width` characters (a word longer than that stands alone).
+QString WrapWords(const QString& text, int width);

@@ -4,6 +4,8 @@
 #include "cli/CliSupport.h"
 #include "core/Ansi.h"
 #include "core/SampleFiles.h"
+#include "core/formats/SpectrumConversion.h"
+#include "core/formats/SpectrumFormats.h"
 #include "workstation/Workstation.h"
 
 #include <QJsonArray>
@@ -58,12 +60,12 @@ QJsonObject TextSpectrumJson(const TTextSpectrum& read) {
 int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString command = QStringLiteral("import");
     QCommandLineParser parser;
-    SetUpParser(
-        parser,
-        QStringLiteral(
-            "Reads a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE, N42, CSV) and imports it\n"
-            "into a measured sample as \"Sample\" -> \"Import\" does. Prints the layout's\n"
-            "name and the number of channels, or with --json what the reader returned."));
+    SetUpParser(parser,
+                QStringLiteral(
+                    "Reads a spectrum file (%1) and imports it\n"
+                    "into a measured sample as \"Sample\" -> \"Import\" does. Prints the layout's\n"
+                    "name and the number of channels, or with --json what the reader returned.")
+                    .arg(FormatNames(TFormatList::Read, u", ")));
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Write the imported sample to this file."),
                                     QStringLiteral("OUT.vtb"));
@@ -96,8 +98,8 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     TTextSpectrum read;
     const TCommandResult result = session.ImportSpectrum(file, separator, &read);
     if (result.Status == CommandNotRun) {
-        err << file << ": not a ZEMA, Vintrava, HELIOMAT7xx, SPE, N42 or CSV spectrum file, or it "
-            << "cannot be read" << Qt::endl;
+        err << file << ": not a " << FormatNames(TFormatList::Read, u" or ")
+            << " spectrum file, or it cannot be read" << Qt::endl;
         return FileNotUsed;
     }
     if (!result.Ok()) {
@@ -128,16 +130,18 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     QCommandLineParser parser;
     SetUpParser(parser, QStringLiteral(
                             "Writes a sample file's spectrum as \"Sample\" -> \"Export\" does: an\n"
-                            "SPA, ASCII SPE, N42-2012 or CSV file, as the output's extension\n"
-                            "(.SPA, .spe, .n42, .csv) or --format names; SPA for any other\n"
-                            "extension."));
+                            "%1 file, as the output's extension\n"
+                            "(%2) or --format names; SPA for any other\n"
+                            "extension.")
+                            .arg(FormatNames(TFormatList::WrittenLong, u" or "),
+                                 FormatNames(TFormatList::Extensions, u", ")));
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The spectrum file to write."),
                                     QStringLiteral("OUT.SPA"));
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral("The format to write whatever the output's extension: spa, spe, n42 "
-                       "or csv."),
+        QStringLiteral("The format to write whatever the output's extension: %1.")
+            .arg(FormatOptionChoices()),
         QStringLiteral("FORMAT"));
     const QCommandLineOption decimalPoint = MakeDecimalPointOption();
     parser.addOptions({output, format, decimalPoint});
@@ -161,8 +165,8 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         chosen = ExportFormatOfName(parser.value(format));
         if (!chosen) {
             return UsageError(parser, command,
-                              QStringLiteral("unknown format \"%1\" (spa, spe, n42 or csv)")
-                                  .arg(parser.value(format)),
+                              QStringLiteral("unknown format \"%1\" (%2)")
+                                  .arg(parser.value(format), FormatOptionChoices()),
                               err);
         }
     }
@@ -191,15 +195,18 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
     QCommandLineParser parser;
     SetUpParser(
         parser,
-        QStringLiteral(
-            "Converts a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE, N42, CSV) into an\n"
-            "SPA, ASCII SPE, N42-2012 or CSV file, as the output's extension (.SPA, .spe,\n"
-            ".n42, .csv) or --format names, with the counts, live and real time, start,\n"
-            "energy calibration, description and serial number the input gives."));
+        WrapWords(QStringLiteral("Converts a spectrum file (%1) into an %2 file, as the output's "
+                                 "extension (%3) or --format names, with the counts, live and "
+                                 "real time, start, energy calibration, description and serial "
+                                 "number the input gives.")
+                      .arg(FormatNames(TFormatList::Read, u", "),
+                           FormatNames(TFormatList::WrittenLong, u" or "),
+                           FormatNames(TFormatList::Extensions, u", ")),
+                  80));
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral("The format to write whatever the output's extension: spa, spe, n42 "
-                       "or csv."),
+        QStringLiteral("The format to write whatever the output's extension: %1.")
+            .arg(FormatOptionChoices()),
         QStringLiteral("FORMAT"));
     const QCommandLineOption decimalPoint = MakeDecimalPointOption();
     parser.addOptions({format, decimalPoint});
@@ -224,10 +231,10 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
         return UsageError(
             parser, command,
             parser.isSet(format)
-                ? QStringLiteral("unknown format \"%1\" (spa, spe, n42 or csv)")
-                      .arg(parser.value(format))
-                : QStringLiteral("the output's extension names no format (.SPA, .spe, .n42, "
-                                 ".csv); give --format"),
+                ? QStringLiteral("unknown format \"%1\" (%2)")
+                      .arg(parser.value(format), FormatOptionChoices())
+                : QStringLiteral("the output's extension names no format (%1); give --format")
+                      .arg(FormatNames(TFormatList::Extensions, u", ")),
             err);
     }
     const TConversionResult result = ConvertSpectrumFile(files[0], files[1], separator, *chosen);
@@ -245,4 +252,8 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
         err << "note: " << note << Qt::endl;
     }
     return ExitCode::Ok;
+}
+
+QString FormatOptionChoices() {
+    return FormatNames(TFormatList::OptionNames, u" or ");
 }

@@ -3,6 +3,7 @@
 // spectrum file format into another.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 
@@ -15,3 +16,7 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
 
 // `zkcli convert IN OUT [--format F] [--decimal-point C]`.
 int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// The choices of `--format` as the help and messages of export and convert
+// list them, from the format table: "spa, spe, n42 or csv".
+QString FormatOptionChoices();

@@ -7,6 +7,7 @@
 #include "cli/PrintCommand.h"
 #include "cli/TextFileCommands.h"
 #include "core/NumberFormat.h"
+#include "core/formats/SpectrumFormats.h"
 #include "help/ProgramInfo.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@
 
 namespace {
 
-const char* const Help =
+const char* const HelpStart =
     "Usage: zkcli <command> [options]\n"
     "\n"
     "Commands:\n"
@@ -32,11 +33,8 @@ const char* const Help =
     "  calibrate auto SAMPLE.vtb... -o OUT\n"
     "                              calibrate energy and peak width automatically\n"
     "  calibrate efficiency SAMPLE.vtb --activity A\n"
-    "                              calibrate the efficiency on a reference source\n"
-    "  import FILE                 import a spectrum file (ZEMA, Vintrava, HELIOMAT7xx, SPE,\n"
-    "                              N42, CSV)\n"
-    "  export SAMPLE.vtb -o FILE   write a sample's spectrum as SPA, SPE, N42 or CSV\n"
-    "  convert IN OUT              convert a spectrum file into SPA, SPE, N42 or CSV\n"
+    "                              calibrate the efficiency on a reference source\n";
+const char* const HelpEnd =
     "  library FILE.txt            list the entries of a nuclide library file\n"
     "  instrument --port PORT ...  work with the instrument on a serial port\n"
     "  print SAMPLE.vtb -o OUT.pdf print a sample's protocol or label into a PDF file\n"
@@ -46,6 +44,31 @@ const char* const Help =
     "Results go to standard output; errors, warnings and the instrument's\n"
     "messages go to standard error.\n"
     "\n";
+
+// A command's line of the usage: its words, then from column 31 its
+// description, wrapped no wider than the widest (that of analyse).
+QString UsageLine(const QString& words, const QString& description) {
+    constexpr int DescriptionColumn = 30;
+    constexpr int DescriptionWidth = 57;
+    return QStringLiteral("  ") + words.leftJustified(DescriptionColumn - 2) +
+           WrapWords(description, DescriptionWidth)
+               .replace(QLatin1Char('\n'), QLatin1Char('\n') + QString(DescriptionColumn, ' ')) +
+           QLatin1Char('\n');
+}
+
+// The usage, with the spectrum file formats of the format table.
+QString Help() {
+    const QString written = FormatNames(TFormatList::Written, u" or ");
+    return QLatin1String(HelpStart) +
+           UsageLine(QStringLiteral("import FILE"),
+                     QStringLiteral("import a spectrum file (%1)")
+                         .arg(FormatNames(TFormatList::Read, u", "))) +
+           UsageLine(QStringLiteral("export SAMPLE.vtb -o FILE"),
+                     QStringLiteral("write a sample's spectrum as %1").arg(written)) +
+           UsageLine(QStringLiteral("convert IN OUT"),
+                     QStringLiteral("convert a spectrum file into %1").arg(written)) +
+           QLatin1String(HelpEnd);
+}
 
 } // namespace
 
@@ -69,7 +92,7 @@ int main(int argc, char* argv[]) {
         return ExitCode::Ok;
     }
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
-        (args.isEmpty() ? err : out) << Help << ExitCodeHelp;
+        (args.isEmpty() ? err : out) << Help() << ExitCodeHelp;
         return args.isEmpty() ? ExitCode::Usage : ExitCode::Ok;
     }
     const QString command = args.takeFirst();
@@ -96,7 +119,7 @@ int main(int argc, char* argv[]) {
         };
     const auto it = commands.find(command);
     if (it == commands.end()) {
-        err << "zkcli: unknown command " << command << "\n\n" << Help << ExitCodeHelp;
+        err << "zkcli: unknown command " << command << "\n\n" << Help() << ExitCodeHelp;
         return ExitCode::Usage;
     }
     const int status = it->second(args, out, err);

@@ -1,9 +1,11 @@
 #include "core/SpectrumExportFiles.h"
 
 #include "core/Ansi.h"
+#include "core/AtomicWrite.h"
 #include "core/NumberFormat.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUuid>
 #include <QXmlStreamWriter>
@@ -77,14 +79,16 @@ QByteArray ExchangeFileText(const TExchangeSpectrum& spectrum, TExportFormat for
     return FormatOfExport(format)->Write(spectrum, decimalSeparator);
 }
 
-QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
-    return SpeFileText(ExchangeSpectrumOfSample(sample, extras));
+QByteArray SampleFileText(const TSampleFile& sample, const TExportExtras& extras,
+                          TExportFormat format, char decimalSeparator) {
+    const TSpectrumFormat* row = FormatOfExport(format);
+    if (row->WriteSample) {
+        return row->WriteSample(sample, extras, decimalSeparator);
+    }
+    return row->Write(ExchangeSpectrumOfSample(sample, extras), decimalSeparator);
 }
 
-QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
-    return N42FileText(ExchangeSpectrumOfSample(sample, extras));
-}
-
-QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras) {
-    return CsvSpectrumText(ExchangeSpectrumOfSample(sample, extras));
+bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error) {
+    return WriteFileAtomically(path, text, error,
+                               QCoreApplication::translate("Files", "spectrum text file"));
 }

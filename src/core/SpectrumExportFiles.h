@@ -35,6 +35,11 @@ struct TExportExtras {
     // "yyyy-MM-ddTHH:mm:ss" with optional fraction and offset, as
     // MeasurementStartText accepts it; empty when unknown.
     std::string Start;
+    // The rounded energies (keV) of channel 0 and of channel Size - 1 by the
+    // sample's calibration (SPA's E_min and E_max); std::nullopt when
+    // unknown.
+    std::optional<std::int64_t> FirstEnergy;
+    std::optional<std::int64_t> LastEnergy;
 };
 
 // What the SPE, N42 and CSV writers write: a spectrum with what its source
@@ -68,8 +73,9 @@ struct TExchangeSpectrum {
 // and comment, and the calibration and start of `extras`.
 TExchangeSpectrum ExchangeSpectrumOfSample(const TSampleFile& sample, const TExportExtras& extras);
 
-// The format a file name's extension names, compared without case: ".spa",
-// ".spe", ".n42", ".csv". Anything else gives std::nullopt.
+// The format a file name's extension names, compared without case (".spa",
+// ".spe", ".n42", ".csv": a writer's --format name). Anything else gives
+// std::nullopt.
 std::optional<TExportFormat> ExportFormatOfExtension(const QString& path);
 
 // The format named by --format: "spa", "spe", "n42", "csv" (without case).
@@ -80,56 +86,18 @@ std::optional<TExportFormat> ExportFormatOfName(const QString& name);
 QByteArray ExchangeFileText(const TExchangeSpectrum& spectrum, TExportFormat format,
                             char decimalSeparator);
 
+// The file text of `sample` with what `extras` adds in `format`: the
+// format's own writer of a sample (SPA) or ExchangeFileText of
+// ExchangeSpectrumOfSample.
+QByteArray SampleFileText(const TSampleFile& sample, const TExportExtras& extras,
+                          TExportFormat format, char decimalSeparator);
+
 // The dialog of "Sample" -> "Export": the SPA filter first (and its default
-// extension), then SPE, N42 and CSV. The chosen name's extension decides
-// the format.
+// extension), then the other writers in the table's order (SPE, N42, CSV).
+// The chosen name's extension decides the format.
 TFileDialogOptions SpectrumExportDialog();
+TFileDialogOptions SpaSaveDialog();
 
-// The ASCII SPE file of `sample`, lines ending in CR LF: $SPEC_ID (the
-// comment, line breaks as blanks), $SPEC_REM (serial number, sample ID, weight, volume,
-// and that the live time stands in for the real time), $DATE_MEA
-// when the start is known, $MEAS_TIM (the sample interval as live and real
-// time), $DATA (channels 0 to Size - 1, at most 4096, counts rounded half to
-// even), and when the calibration is known $ENER_FIT (its straight line) and
-// $MCA_CAL (all its coefficients up to the last one that is not zero, at
-// least two), then $ENDRECORD.
-QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras);
-// The same of `spectrum`: DET#, SAMPLE#, WEIGHT and VOLUME only when known,
-// $SPEC_REM only with one of them or the remark on the real time, and the
-// real time itself in $MEAS_TIM when known.
-QByteArray SpeFileText(const TExchangeSpectrum& spectrum);
-
-// The N42-2012 document of `sample` (namespace
-// http://physics.nist.gov/N42/2011/N42), valid against the standard's
-// schema: a name-based UUID of the content (the same sample and extras give
-// the same document), the instrument with its serial number (left out when
-// 0) and this program as its software version, one detector, one energy
-// calibration and one foreground RadMeasurement with the counts of channels
-// 0 to Size - 1 and the comment as the spectrum's Remark.
-// The calibration is EnergyOfChannel as its three coefficients when it is at
-// most quadratic; otherwise EnergyBoundaries (or, without them, the
-// polynomial's energies at the channel edges), edges below 0 keV as 0 with a
-// Remark saying so; without any it is "0 0 0" with a Remark that the
-// spectrum has no energy calibration. The record holds no real time and may
-// hold no start, both of which the schema requires: the live time (the
-// sample interval) stands in for the real time, or 0.001 s when it is 0,
-// and an unknown start is written as N42UnknownStart; a Remark of the
-// measurement says so.
-QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras);
-// The same of `spectrum`: the serial number when known and not 0, and the
-// real time, without the remark, when it is known and above 0.
-QByteArray N42FileText(const TExchangeSpectrum& spectrum);
-
-// CSV, lines ending in CR LF: comment lines "# live time (s),T",
-// "# start,S" (when known), "# energy (keV) of channel,c0,c1,..." (when
-// known, as for $MCA_CAL), "# serial number,N", "# sample ID,N" and
-// "# description,TEXT" (when the comment is not empty), the header
-// "Channel,Energy (keV),Counts", then one line per channel (0 to Size - 1,
-// at most 4096): the channel, the energy of its lower edge (10 significant
-// digits; empty without a calibration) and the rounded count. Spreadsheets
-// show the comment lines as rows of their own; our reader takes live time,
-// start, calibration and description from them.
-QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras);
-// The same of `spectrum`, with "# real time (s),T" after the live time when
-// the real time is known, and serial number and sample ID only when known.
-QByteArray CsvSpectrumText(const TExchangeSpectrum& spectrum);
+// Writes a spectrum file atomically. On failure returns false with `error`
+// naming the file and the reason; the file that was there is left as it was.
+bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error);

@@ -63,7 +63,8 @@ std::string MeasurementStartOfComment(std::string_view comment) {
 }
 
 bool IsExchangeLayout(TTextLayout layout) {
-    return layout == TTextLayout::Spe || layout == TTextLayout::Csv || layout == TTextLayout::N42;
+    const TSpectrumFormat* format = FormatOfLayout(layout);
+    return format != nullptr && format->Exchange;
 }
 
 bool IsAllZero(const TFileCalibration& calibration) {

@@ -1,6 +1,6 @@
-// Spectrum text files of other instrument families: reading the ZEMA,
-// Vintrava and HELIOMAT7xx layouts into the calibration tool's integer
-// spectrum, and writing a sample as an SPA file (the HELIOMAT7xx layout).
+// Spectrum text files: reading every layout of the format table
+// (core/formats/SpectrumFormats.h) into the calibration tool's integer
+// spectrum.
 #pragma once
 
 #include "core/Prompt.h"
@@ -101,9 +101,9 @@ enum class TTextLayout : std::uint8_t {
     Unrecognised = 255,
 };
 
-// SPE, CSV and N42: the exchange layouts, whose files name their own
+// The exchange layouts (SPE, CSV and N42), whose files name their own
 // description, start and (N42, CSV) instrument, and whose calibration gives
-// the energy of the channel.
+// the energy of the channel: the rows marked Exchange.
 bool IsExchangeLayout(TTextLayout layout);
 
 // True when every coefficient is zero: the file gives no calibration.
@@ -181,20 +181,5 @@ TTextLayout DecodeSpectrumText(std::string_view bytes, const QString& name, char
                                TCalSpectrum& spectrum, TFileCalibration& calibration,
                                bool complete = true);
 
-// The dialogs of "Sample" -> "Import" and "Export".
+// The dialog of "Sample" -> "Import".
 TFileDialogOptions SpectrumTextOpenDialog();
-TFileDialogOptions SpaSaveDialog();
-
-// The SPA file of `sample`, lines ending in CR LF: the header, one line per
-// channel (at most the 4096 the record holds) with the count rounded half to
-// even, an empty line and the comment's bytes. `firstEnergy` and
-// `lastEnergy` are the rounded energies (keV) of channel 0 and of channel
-// Size - 1; std::nullopt writes "E_min\t0" and an "E_max\t" line that ends
-// at the tab. Weight and volume are written in general form with
-// `decimalSeparator`.
-QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> firstEnergy,
-                       std::optional<std::int64_t> lastEnergy, char decimalSeparator);
-
-// Writes an SPA file atomically. On failure returns false with `error`
-// naming the file and the reason; the file that was there is left as it was.
-bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error);

@@ -295,36 +295,6 @@ private:
 QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampleFile& sample,
                           QString* note = nullptr);
 
-// How a conversion of a spectrum file ended.
-enum class TConversionStatus : std::uint8_t {
-    Converted = 0,
-    InputNotUsable = 1,   // the input cannot be read or is no spectrum file we know
-    OutputNotWritten = 2, // the output could not be written
-};
-
-struct TConversionResult {
-    TConversionStatus Status = TConversionStatus::Converted;
-    // The reason when not converted; otherwise notes on what was left out
-    // or carried over only approximately, empty when nothing.
-    QStringList Messages;
-};
-
-// Reads the spectrum file `input` (every layout ReadSpectrumTextFile knows,
-// numbers with `decimalSeparator`) and writes it to `output` in `format`,
-// atomically, without going through a sample record: counts, live and real
-// time, start, description, serial number and sample ID as the file gives
-// them. The real time is left out (SPE and N42 then give the live time with
-// a remark) when the file has none. The energy calibration passes through as
-// the file's coefficients, or its N42 channel edges (to N42 as they are,
-// to the other formats as the energy of the channel fitted as for an
-// export); a ZEMA or HELIOMAT7xx calibration is turned into the energy of
-// the channel as an export does from the imported sample's. Channels
-// beyond MaxChannels are left out with a note. SPA gets the counts, the
-// rounded energies of the first and last channel, the live time and the
-// description.
-TConversionResult ConvertSpectrumFile(const QString& input, const QString& output,
-                                      char decimalSeparator, TExportFormat format);
-
 // Why `sample` cannot be exported (not valid: CommandNotRun; a size beyond
 // the channels a sample holds: CommandFailed with the message);
 // std::nullopt when it can.

@@ -1,26 +1,25 @@
 // "Sample" -> "Import" and "Export": spectrum text files as the measured sample.
 #include "analysis/CalibrationFunctions.h"
-#include "calibration/ExchangeCalibration.h"
 #include "core/Ansi.h"
 #include "core/Errors.h"
 #include "core/FileDialogs.h"
 #include "core/NumberFormat.h"
-#include "core/Single.h"
+#include "core/formats/ExchangeCalibration.h"
+#include "core/formats/SpectrumConversion.h"
+#include "core/formats/SpectrumFormats.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
-#include <vector>
 
 namespace {
 
-// Default peak-width and efficiency calibrations of an imported ZEMA or
-// HELIOMAT7xx spectrum: width in keV as a function of the energy.
+// Default peak-width and efficiency calibrations of an imported spectrum
+// (one whose format converts its calibration, or an exchange file imported
+// into a sample that is not valid): width in keV as a function of the
+// energy.
 constexpr TPeakWidthCalibration ImportedWidth{0.26128f, 0.039008f, -0.0000096308f};
 constexpr TEfficiencyCalibration ImportedEfficiency{-0.00103f, 0.02f, 662.0f, 1.0f};
 
@@ -47,34 +46,19 @@ bool HasFileEnergy(const TTextSpectrum& read) {
 QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampleFile& sample,
                           QString* note) {
     const TCalSpectrum& spectrum = read.Spectrum;
-    if (spectrum.Size < 0 || spectrum.Size > MaxChannels) {
-        return QCoreApplication::translate(
-                   "TWorkstation", "%1: a spectrum of %2 channels; a sample holds at most %3")
-            .arg(name)
-            .arg(spectrum.Size)
-            .arg(MaxChannels);
+    if (const QString refusal = SampleSizeRefusal(spectrum, name); !refusal.isEmpty()) {
+        return refusal;
     }
+    const TSpectrumFormat* format = FormatOfLayout(read.Layout);
     TEnergyCalibration ecal = sample.Calibration.ECal;
-    if (read.Layout == TTextLayout::Zema) {
-        // The file's polynomial gives millivolts; f converts them to channels.
-        const double f = spectrum.AdcResolution != 0
-                             ? spectrum.RefVoltage / static_cast<double>(spectrum.AdcResolution)
-                             : 0.0;
-        if (f == 0 || !std::isfinite(f)) {
-            return QCoreApplication::translate(
-                       "TWorkstation",
-                       "%1: the ADC resolution (%2) and reference voltage give no "
-                       "millivolts per channel, so the energy calibration cannot be "
-                       "converted to channels")
-                .arg(name)
-                .arg(spectrum.AdcResolution);
+    const bool converted = format != nullptr && format->ImportEnergy != nullptr;
+    if (converted) {
+        if (const QString why = format->ImportEnergy(spectrum, read.Calibration, name, ecal);
+            !why.isEmpty()) {
+            return why;
         }
-        const TFileCalibration& c = read.Calibration;
-        ecal = {ToSingle(c[0] / f), ToSingle(c[1] / f), ToSingle(c[2] / f), ToSingle(c[3] / f)};
-    } else if (read.Layout == TTextLayout::Heliomat) {
-        ecal = {ToSingle(read.Calibration[0]), ToSingle(read.Calibration[1]), 0.000001f, 0};
     }
-    const bool foreign = IsExchangeLayout(read.Layout);
+    const bool foreign = format != nullptr && format->Exchange;
     QStringList notes;
     if (foreign) {
         double off = 0;
@@ -134,7 +118,7 @@ QString ApplyTextSpectrum(const TTextSpectrum& read, const QString& name, TSampl
     p.SerialNumber = named(spectrum.SerialNumber);
     p.SampleID = named(spectrum.SampleID);
     s.Sample.Parameter = p;
-    if (read.Layout == TTextLayout::Zema || read.Layout == TTextLayout::Heliomat) {
+    if (converted) {
         s.Calibration.ECal = ecal;
         s.Calibration.WCal = ImportedWidth;
         s.Calibration.RCal = ImportedEfficiency;
@@ -245,8 +229,10 @@ TCommandResult TWorkstation::ExportSpectrum(const QString& path, char decimalSep
         return *refusal;
     }
     const int size = sample.Sample.Spectrum.Size;
-    const QByteArray text = SpaFileText(sample, EnergyAtChannel(sample, 0),
-                                        EnergyAtChannel(sample, size - 1), decimalSeparator);
+    TExportExtras extras;
+    extras.FirstEnergy = EnergyAtChannel(sample, 0);
+    extras.LastEnergy = EnergyAtChannel(sample, size - 1);
+    const QByteArray text = SampleFileText(sample, extras, TExportFormat::Spa, decimalSeparator);
     QString error;
     if (!WriteSpectrumTextFile(path, text, error)) {
         result.Status = CommandFailed;

@@ -47,6 +47,17 @@ std::string Text(const QByteArray& bytes) {
     return bytes.toStdString();
 }
 
+// The writers of the table's rows, of a sample.
+QByteArray SpeFileText(const TSampleFile& sample, const TExportExtras& extras) {
+    return SampleFileText(sample, extras, TExportFormat::Spe, '.');
+}
+QByteArray N42FileText(const TSampleFile& sample, const TExportExtras& extras) {
+    return SampleFileText(sample, extras, TExportFormat::N42, '.');
+}
+QByteArray CsvSpectrumText(const TSampleFile& sample, const TExportExtras& extras) {
+    return SampleFileText(sample, extras, TExportFormat::Csv, '.');
+}
+
 TEST(SpeFileText, SectionsCountsAndCalibration) {
     const auto s = SmallSample();
     const std::string text = Text(SpeFileText(*s, QuadraticExtras()));
@@ -91,12 +102,53 @@ TEST(CsvSpectrumText, CommentLinesHeaderAndOneLinePerChannel) {
               "# serial number,1042\r\n# sample ID,77\r\n# description,soil <2 mm> & dried\r\n"
               "Channel,Energy (keV),Counts\r\n0,-2.5,10\r\n1,-1.749999,2\r\n"
               "2,-0.999996,0\r\n3,-0.249991,4\r\n");
-    // Without calibration, start and comment their lines are left out.
-    s->Comment[0] = 0;
-    EXPECT_EQ(Text(CsvSpectrumText(*s, {})),
-              "# live time (s),1800\r\n# serial number,1042\r\n# sample ID,77\r\n"
-              "Channel,Energy (keV),Counts\r\n0,,10\r\n1,,2\r\n2,,0\r\n3,,4\r\n");
 }
+
+// The columns follow the calibration: without one there is no energy column
+// (an empty one makes other programs refuse the file), and the lines of
+// calibration, start and comment are left out. Our reader takes both back.
+struct TCsvColumnsCase {
+    std::string Name;
+    TExportExtras Extras;
+    std::string Table; // from the header on
+    TFileCalibration ReadCalibration;
+};
+
+void PrintTo(const TCsvColumnsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class CsvColumns : public ::testing::TestWithParam<TCsvColumnsCase> {};
+
+TEST_P(CsvColumns, HeaderAndLinesReadBack) {
+    const TCsvColumnsCase& c = GetParam();
+    auto s = SmallSample();
+    s->Comment[0] = 0;
+    const std::string text = Text(CsvSpectrumText(*s, c.Extras));
+    const std::size_t header = text.find("Channel,");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_EQ(text.substr(header), c.Table);
+    EXPECT_EQ(text.find("# energy") == std::string::npos, !c.Extras.EnergyOfChannel);
+    TCalSpectrum read;
+    TFileCalibration calibration{};
+    ASSERT_EQ(DecodeSpectrumText(text, QStringLiteral("x.csv"), '.', read, calibration),
+              TTextLayout::Csv);
+    EXPECT_EQ(read.Size, 4);
+    EXPECT_EQ(read.Channels[0], 10);
+    EXPECT_EQ(read.Channels[3], 4);
+    EXPECT_EQ(calibration, c.ReadCalibration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvColumns,
+    ::testing::Values(TCsvColumnsCase{"WithCalibration", QuadraticExtras(),
+                                      "Channel,Energy (keV),Counts\r\n0,-2.5,10\r\n"
+                                      "1,-1.749999,2\r\n2,-0.999996,0\r\n3,-0.249991,4\r\n",
+                                      TFileCalibration{-2.5, 0.75, 1e-6, 0}},
+                      TCsvColumnsCase{"WithoutCalibration", TExportExtras{},
+                                      "Channel,Counts\r\n0,10\r\n1,2\r\n2,0\r\n3,4\r\n",
+                                      TFileCalibration{}}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST(SpectrumExportFiles, CommentWithLineBreaksStaysOnItsLine) {
     auto s = SmallSample();
@@ -112,7 +164,7 @@ TEST(CsvSpectrumText, AtMostTheChannelsTheRecordHolds) {
     auto s = SmallSample();
     s->Sample.Spectrum.Size = 5000;
     const std::string text = Text(CsvSpectrumText(*s, {}));
-    EXPECT_NE(text.find("\r\n4095,,0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n4095,0\r\n"), std::string::npos);
     EXPECT_EQ(text.find("\r\n4096,"), std::string::npos);
 }
 

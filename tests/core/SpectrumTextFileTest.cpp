@@ -1,5 +1,6 @@
 #include "core/SpectrumTextFile.h"
 #include "core/Errors.h"
+#include "core/SpectrumExportFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace {
+
+// The SPA file of a sample with the rounded energies of its first and last
+// channel, as the SPA row writes it.
+QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> firstEnergy,
+                       std::optional<std::int64_t> lastEnergy, char decimalSeparator) {
+    TExportExtras extras;
+    extras.FirstEnergy = firstEnergy;
+    extras.LastEnergy = lastEnergy;
+    return SampleFileText(sample, extras, TExportFormat::Spa, decimalSeparator);
+}
 
 // The separator of every fixture: a hard-coded '.' cannot hide.
 constexpr char Sep = '?';

@@ -1,6 +1,7 @@
 // Conversion of a spectrum file into another format: what the converted
 // file reads back as is what the source read as, the real time included
 // wherever the source had one.
+#include "core/formats/SpectrumConversion.h"
 #include "core/SampleFiles.h"
 #include "core/SpectrumExportFiles.h"
 #include "workstation/Workstation.h"

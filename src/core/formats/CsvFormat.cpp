@@ -613,8 +613,17 @@ bool TryReadCsv(TFormatInput& input, TCalSpectrum& s, TFileCalibration& cal) {
     return true;
 }
 
-} // namespace
-
+// CSV, lines ending in CR LF: comment lines "# live time (s),T", "# real
+// time (s),T" (when known), "# start,S" (when known), "# energy (keV) of
+// channel,c0,c1,..." (when known, as for $MCA_CAL), "# serial number,N"
+// and "# sample ID,N" (when known) and "# description,TEXT" (when not
+// empty), then the header and one line per channel (0 on, at most 4096).
+// With a calibration the header is "Channel,Energy (keV),Counts" and each
+// line the channel, the energy of its lower edge (10 significant digits)
+// and the count; without one it is "Channel,Counts" and each line the
+// channel and the count, as other programs read a file that has no
+// energies. Spreadsheets show the comment lines as rows of their own; our
+// reader takes live time, start, calibration and description from them.
 QByteArray CsvSpectrumText(const TExchangeSpectrum& x) {
     const int channels = WrittenChannels(x);
     std::string text;
@@ -644,8 +653,10 @@ QByteArray CsvSpectrumText(const TExchangeSpectrum& x) {
         line("# description," + comment);
     }
     // The energy of each channel's lower edge for spreadsheets and other
-    // programs; our reader takes the exact coefficients above.
-    text.append("Channel,Energy (keV),Counts\r\n");
+    // programs; our reader takes the exact coefficients above. Without a
+    // calibration there is no energy column: other programs refuse an
+    // empty one.
+    text.append(x.EnergyOfChannel ? "Channel,Energy (keV),Counts\r\n" : "Channel,Counts\r\n");
     for (int i = 0; i < channels; ++i) {
         text.append(std::to_string(i));
         text.push_back(',');
@@ -653,13 +664,15 @@ QByteArray CsvSpectrumText(const TExchangeSpectrum& x) {
             const TFileCalibration& c = *x.EnergyOfChannel;
             const double ch = i;
             text.append(FormatGeneral(c[0] + ch * (c[1] + ch * (c[2] + ch * c[3])), '.', 10));
+            text.push_back(',');
         }
-        text.push_back(',');
         text.append(std::to_string(x.Counts[static_cast<std::size_t>(i)]));
         text.append("\r\n");
     }
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+} // namespace
 
 extern const TSpectrumFormat CsvFormat{
     .Layout = TTextLayout::Csv,
@@ -669,4 +682,6 @@ extern const TSpectrumFormat CsvFormat{
     .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "CSV spectrum (*.csv)|*.csv"),
     .TryRead = TryReadCsv,
     .Write = [](const TExchangeSpectrum& x, char) { return CsvSpectrumText(x); },
+    .Exchange = true,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - CSV"),
 };

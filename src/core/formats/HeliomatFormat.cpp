@@ -5,6 +5,8 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include "core/Single.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -104,6 +106,24 @@ bool TryReadHeliomat(TFormatInput& input, TCalSpectrum& s, TFileCalibration& cal
     return true;
 }
 
+// The file gives the channel of the energy as a straight line (E_min at
+// channel 0); the sample's calibration is that line with the square term
+// 0.000001 that an imported HELIOMAT7xx spectrum gets.
+QString HeliomatImportEnergy(const TCalSpectrum&, const TFileCalibration& c, const QString&,
+                             TEnergyCalibration& ecal) {
+    ecal = {ToSingle(c[0]), ToSingle(c[1]), 0.000001f, 0};
+    return {};
+}
+
+// The view is 1024 pixels wide; a file may declare no channels, and the view
+// then keeps the zoom rule of small spectra instead of dividing by zero.
+std::optional<double> HeliomatToolZoom(const TCalSpectrum& spectrum) {
+    if (spectrum.Size > 0) {
+        return 1024.0 / spectrum.Size;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 extern const TSpectrumFormat HeliomatFormat{
@@ -114,4 +134,7 @@ extern const TSpectrumFormat HeliomatFormat{
     .DialogFilter = "",
     .TryRead = TryReadHeliomat,
     .Write = nullptr,
+    .ImportEnergy = HeliomatImportEnergy,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - HELIOMAT7xx"),
+    .ToolZoom = HeliomatToolZoom,
 };

@@ -607,8 +607,21 @@ bool TryReadN42(TFormatInput& input, TCalSpectrum& s, TFileCalibration& cal) {
     return true;
 }
 
-} // namespace
-
+// The N42-2012 document (namespace http://physics.nist.gov/N42/2011/N42),
+// valid against the standard's schema: a name-based UUID of the content
+// (the same spectrum gives the same document), the instrument with its
+// serial number (left out when unknown or 0) and this program as its
+// software version, one detector, one energy calibration and one
+// foreground RadMeasurement with the counts of channels 0 on and the
+// description as the spectrum's Remark. The calibration is EnergyOfChannel
+// as its three coefficients when it is at most quadratic; otherwise
+// EnergyBoundaries (or, without them, the polynomial's energies at the
+// channel edges), edges below 0 keV as 0 with a Remark saying so; without
+// any it is "0 0 0" with a Remark that the spectrum has no energy
+// calibration. The schema requires a real time and a start: without a real
+// time above 0 the live time stands in for it (0.001 s when it is 0), and
+// an unknown start is written as N42UnknownStart; a Remark of the
+// measurement says so.
 QByteArray N42FileText(const TExchangeSpectrum& x) {
     const int channels = WrittenChannels(x);
     QByteArray bytes;
@@ -722,6 +735,8 @@ QByteArray N42FileText(const TExchangeSpectrum& x) {
     return bytes;
 }
 
+} // namespace
+
 extern const TSpectrumFormat N42Format{
     .Layout = TTextLayout::N42,
     .Name = "N42",
@@ -730,4 +745,8 @@ extern const TSpectrumFormat N42Format{
     .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "N42-2012 spectrum (*.n42)|*.n42"),
     .TryRead = TryReadN42,
     .Write = [](const TExchangeSpectrum& x, char) { return N42FileText(x); },
+    .WrittenName = "N42-2012",
+    .Exchange = true,
+    .WritesChannelEdges = true,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - N42"),
 };

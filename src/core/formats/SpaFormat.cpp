@@ -4,8 +4,6 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
-#include "core/AtomicWrite.h"
-
 #include <QCoreApplication>
 
 #include <memory>
@@ -15,45 +13,13 @@ namespace {
 using namespace FormatSupport;
 
 // The SPA file of `x`, through a sample record that holds what SPA writes.
-QByteArray SpaTextOf(const TExchangeSpectrum& x, char decimalSeparator) {
-    auto sample = std::make_unique<TSampleFile>();
-    const int n = static_cast<int>(std::min<std::size_t>(x.Counts.size(), MaxChannels));
-    sample->Sample.Spectrum.Size = static_cast<std::uint16_t>(n);
-    for (int i = 0; i < n; ++i) {
-        sample->Sample.Spectrum.Channel[i] =
-            static_cast<float>(x.Counts[static_cast<std::size_t>(i)]);
-    }
-    TSampleParameter p{};
-    p.SampleInterval = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(Round(x.LiveTime), 0, std::numeric_limits<std::uint32_t>::max()));
-    p.SerialNumber = static_cast<std::uint16_t>(x.SerialNumber.value_or(0));
-    p.SampleID = static_cast<std::uint16_t>(x.SampleID.value_or(0));
-    p.Weight = static_cast<float>(x.Weight.value_or(1.0));
-    p.Volume = static_cast<float>(x.Volume.value_or(1.0));
-    sample->Sample.Parameter = p;
-    TextToComment(*sample, AnsiToText(x.Description));
-    std::optional<std::int64_t> first;
-    std::optional<std::int64_t> last;
-    if (x.EnergyOfChannel && n > 0) {
-        const TFileCalibration& c = *x.EnergyOfChannel;
-        const double l = n - 1;
-        first = Round(c[0]);
-        last = Round(c[0] + l * (c[1] + l * (c[2] + l * c[3])));
-    } else if (n > 0 && x.EnergyBoundaries.size() >= static_cast<std::size_t>(n)) {
-        first = Round(x.EnergyBoundaries.front());
-        last = Round(x.EnergyBoundaries[static_cast<std::size_t>(n - 1)]);
-    }
-    return SpaFileText(*sample, first, last, decimalSeparator);
-}
-
-} // namespace
-
-TFileDialogOptions SpaSaveDialog() {
-    return {QStringLiteral(QT_TRANSLATE_NOOP("FileDialogs", "Spectrum text file (*.SPA)|*.SPA")),
-            QStringLiteral(".SPA"),
-            {}};
-}
-
+// The SPA file of `sample`, lines ending in CR LF: the header, one line per
+// channel (at most the 4096 the record holds) with the count rounded half to
+// even, an empty line and the comment's bytes. `firstEnergy` and
+// `lastEnergy` are the rounded energies (keV) of channel 0 and of channel
+// Size - 1; std::nullopt writes "E_min\t0" and an "E_max\t" line that ends
+// at the tab. Weight and volume are written in general form with
+// `decimalSeparator`.
 QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> firstEnergy,
                        std::optional<std::int64_t> lastEnergy, char decimalSeparator) {
     const TSampleParameter p = sample.Sample.Parameter;
@@ -93,9 +59,43 @@ QByteArray SpaFileText(const TSampleFile& sample, std::optional<std::int64_t> fi
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool WriteSpectrumTextFile(const QString& path, const QByteArray& text, QString& error) {
-    return WriteFileAtomically(path, text, error,
-                               QCoreApplication::translate("Files", "spectrum text file"));
+QByteArray SpaTextOf(const TExchangeSpectrum& x, char decimalSeparator) {
+    auto sample = std::make_unique<TSampleFile>();
+    const int n = static_cast<int>(std::min<std::size_t>(x.Counts.size(), MaxChannels));
+    sample->Sample.Spectrum.Size = static_cast<std::uint16_t>(n);
+    for (int i = 0; i < n; ++i) {
+        sample->Sample.Spectrum.Channel[i] =
+            static_cast<float>(x.Counts[static_cast<std::size_t>(i)]);
+    }
+    TSampleParameter p{};
+    p.SampleInterval = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(Round(x.LiveTime), 0, std::numeric_limits<std::uint32_t>::max()));
+    p.SerialNumber = static_cast<std::uint16_t>(x.SerialNumber.value_or(0));
+    p.SampleID = static_cast<std::uint16_t>(x.SampleID.value_or(0));
+    p.Weight = static_cast<float>(x.Weight.value_or(1.0));
+    p.Volume = static_cast<float>(x.Volume.value_or(1.0));
+    sample->Sample.Parameter = p;
+    TextToComment(*sample, AnsiToText(x.Description));
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    if (x.EnergyOfChannel && n > 0) {
+        const TFileCalibration& c = *x.EnergyOfChannel;
+        const double l = n - 1;
+        first = Round(c[0]);
+        last = Round(c[0] + l * (c[1] + l * (c[2] + l * c[3])));
+    } else if (n > 0 && x.EnergyBoundaries.size() >= static_cast<std::size_t>(n)) {
+        first = Round(x.EnergyBoundaries.front());
+        last = Round(x.EnergyBoundaries[static_cast<std::size_t>(n - 1)]);
+    }
+    return SpaFileText(*sample, first, last, decimalSeparator);
+}
+
+} // namespace
+
+TFileDialogOptions SpaSaveDialog() {
+    return {QStringLiteral(QT_TRANSLATE_NOOP("FileDialogs", "Spectrum text file (*.SPA)|*.SPA")),
+            QStringLiteral(".SPA"),
+            {}};
 }
 
 extern const TSpectrumFormat SpaFormat{
@@ -106,4 +106,8 @@ extern const TSpectrumFormat SpaFormat{
     .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "Spectrum text file (*.SPA)|*.SPA"),
     .TryRead = nullptr,
     .Write = SpaTextOf,
+    .WriteSample =
+        [](const TSampleFile& sample, const TExportExtras& extras, char decimalSeparator) {
+            return SpaFileText(sample, extras.FirstEnergy, extras.LastEnergy, decimalSeparator);
+        },
 };

@@ -165,8 +165,16 @@ bool TryReadSpe(TFormatInput& input, TCalSpectrum& s, TFileCalibration& cal) {
     return true;
 }
 
-} // namespace
-
+// The ASCII SPE file, lines ending in CR LF: $SPEC_ID (the description,
+// line breaks as blanks), $SPEC_REM when one of DET# (serial number),
+// SAMPLE# (sample ID), WEIGHT and VOLUME is known or the real time is not
+// (SpeRealTimeStandIn), $DATE_MEA when the start is known, $MEAS_TIM (live
+// and real time, the live time standing in for an unknown real time),
+// $DATA (channels 0 on, at most 4096), and when the calibration is known
+// $ENER_FIT (its straight line) and $MCA_CAL (all its coefficients up to
+// the last one that is not zero, at least two), then $ENDRECORD. A sample
+// (ExchangeSpectrumOfSample) names serial number, sample ID, weight and
+// volume, and no real time.
 QByteArray SpeFileText(const TExchangeSpectrum& x) {
     const int channels = WrittenChannels(x);
     std::string text;
@@ -222,6 +230,8 @@ QByteArray SpeFileText(const TExchangeSpectrum& x) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+} // namespace
+
 extern const TSpectrumFormat SpeFormat{
     .Layout = TTextLayout::Spe,
     .Name = "SPE",
@@ -230,4 +240,7 @@ extern const TSpectrumFormat SpeFormat{
     .DialogFilter = QT_TRANSLATE_NOOP("FileDialogs", "ASCII SPE spectrum (*.spe)|*.spe"),
     .TryRead = TryReadSpe,
     .Write = [](const TExchangeSpectrum& x, char) { return SpeFileText(x); },
+    .WrittenName = "ASCII SPE",
+    .Exchange = true,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - SPE"),
 };

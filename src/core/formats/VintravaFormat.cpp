@@ -47,4 +47,7 @@ extern const TSpectrumFormat VintravaFormat{
     .DialogFilter = "",
     .TryRead = TryReadVintrava,
     .Write = nullptr,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - Vintrava"),
+    // Its 256 channels are drawn five pixels wide.
+    .ToolZoom = [](const TCalSpectrum&) -> std::optional<double> { return 5.0; },
 };

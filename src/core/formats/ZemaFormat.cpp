@@ -4,7 +4,11 @@
 #include "core/formats/FormatSupport.h"
 #include "core/formats/SpectrumFormats.h"
 
+#include "core/Single.h"
+
 #include <QCoreApplication>
+
+#include <cmath>
 
 namespace {
 
@@ -88,6 +92,24 @@ bool TryReadZema(TFormatInput& input, TCalSpectrum& s, TFileCalibration& cal) {
     return true;
 }
 
+// The file's polynomial gives millivolts; f converts them to channels.
+QString ZemaImportEnergy(const TCalSpectrum& spectrum, const TFileCalibration& c,
+                         const QString& name, TEnergyCalibration& ecal) {
+    const double f = spectrum.AdcResolution != 0
+                         ? spectrum.RefVoltage / static_cast<double>(spectrum.AdcResolution)
+                         : 0.0;
+    if (f == 0 || !std::isfinite(f)) {
+        return QCoreApplication::translate(
+                   "TWorkstation", "%1: the ADC resolution (%2) and reference voltage give no "
+                                   "millivolts per channel, so the energy calibration cannot be "
+                                   "converted to channels")
+            .arg(name)
+            .arg(spectrum.AdcResolution);
+    }
+    ecal = {ToSingle(c[0] / f), ToSingle(c[1] / f), ToSingle(c[2] / f), ToSingle(c[3] / f)};
+    return {};
+}
+
 } // namespace
 
 extern const TSpectrumFormat ZemaFormat{
@@ -98,4 +120,6 @@ extern const TSpectrumFormat ZemaFormat{
     .DialogFilter = "",
     .TryRead = TryReadZema,
     .Write = nullptr,
+    .ImportEnergy = ZemaImportEnergy,
+    .ToolCaption = QT_TRANSLATE_NOOP("TCalibrationToolForm", "Calibration - ZEMA"),
 };

@@ -1,4 +1,4 @@
-#include "calibration/ExchangeCalibration.h"
+#include "core/formats/ExchangeCalibration.h"
 
 #include "core/PolynomialFit.h"
 #include "core/Single.h"
