@@ -20,9 +20,9 @@
 namespace {
 
 struct TGoldenCase {
-    std::string Name;        // also the stem of the expected files
-    QString File;            // in the examples, or in the measured spectra when Measured
-    bool Measured = false;   // a spectrum file, imported into an empty sample first
+    std::string Name;      // also the stem of the expected files
+    QString File;          // in the examples, or in the measured spectra when Measured
+    bool Measured = false; // a spectrum file, imported into an empty sample first
     QString Lines = QStringLiteral("natural"); // --lines; a .txt is the examples' library file
     QString DecimalPoint = QStringLiteral(".");
 };
@@ -77,18 +77,18 @@ TEST_P(AutoCalibrationGolden, TableAndJsonAreUnchanged) {
     }
     const QString lines =
         c.Lines.endsWith(QLatin1String(".txt")) ? examples.filePath(c.Lines) : c.Lines;
-    const QStringList args{"--decimal-point", c.DecimalPoint, "--lines", lines,
-                           "-o",              dir.filePath("calibrated.vtb")};
+    const QStringList args{
+        "--decimal-point", c.DecimalPoint, "--lines", lines, "-o", dir.filePath("calibrated.vtb")};
     const QByteArray folder = (dir.path() + '/').toUtf8();
     const QString stem = QString::fromStdString(c.Name);
 
     TRun table = RunCommand(RunCalibrateAutoCommand, args + QStringList{sample});
     table.Out.replace(folder, QByteArray());
-    EXPECT_EQ(table.Out, ReadExpected(stem + ".txt"));
+    EXPECT_EQ(table.Out.toStdString(), ReadExpected(stem + ".txt").toStdString());
 
     TRun json = RunCommand(RunCalibrateAutoCommand, args + QStringList{"--json", sample});
     json.Out.replace(folder, QByteArray());
-    EXPECT_EQ(json.Out, ReadExpected(stem + ".json"));
+    EXPECT_EQ(json.Out.toStdString(), ReadExpected(stem + ".json").toStdString());
     EXPECT_EQ(json.ExitCode, table.ExitCode);
 }
 
@@ -126,9 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Measured, AutoCalibrationGolden,
     ::testing::Values(
-        TGoldenCase{.Name = "LeadShieldBackground",
-                    .File = "background_spectrum.spe",
-                    .Measured = true},
+        TGoldenCase{
+            .Name = "LeadShieldBackground", .File = "background_spectrum.spe", .Measured = true},
         TGoldenCase{.Name = "Loess", .File = "calibration_spectrum.spe", .Measured = true},
         TGoldenCase{.Name = "Nievenheim", .File = "Nievenheim_DORNIE_1.spe", .Measured = true},
         TGoldenCase{.Name = "CsCoNatural", .File = "digibase_5min_30_1.spe", .Measured = true},
