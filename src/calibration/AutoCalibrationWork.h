@@ -32,9 +32,9 @@ constexpr double FwhmPerSigma = 2.3548; // FWHM of a Gaussian in standard deviat
 // position is fitted together with those of them that fall into its peak's
 // region, so that a neighbour does not pull it.
 inline constexpr std::array<double, 35> NeighbourLines = {
-    74.97,  84.94,  143.76, 185.72, 238.63,  242.00,  295.22,  300.09,  338.32,
-    351.93, 463.00, 510.77, 583.19, 609.31,  661.66,  665.45,  727.33,  768.36,
-    794.95, 860.56, 911.20, 934.06, 964.77,  968.97,  1120.29, 1238.11, 1377.67,
+    74.97,   84.94,   143.76,  185.72,  238.63,  242.00,  295.22,  300.09,  338.32,
+    351.93,  463.00,  510.77,  583.19,  609.31,  661.66,  665.45,  727.33,  768.36,
+    794.95,  860.56,  911.20,  934.06,  964.77,  968.97,  1120.29, 1238.11, 1377.67,
     1460.82, 1588.19, 1729.60, 1764.49, 1847.42, 2204.21, 2447.86, 2614.51};
 
 // A number with `decimals` decimals and `separator`, as the notes show it.
@@ -73,10 +73,6 @@ inline double Slope(const std::array<double, 4>& c, double x) {
 inline std::array<double, 4> AsArray(const TEnergyCalibration& e) {
     return {e.C0, e.C1, e.C2, e.C3};
 }
-
-// Solves a x = b (m x m, row-major) by Gaussian elimination with partial
-// pivoting; false when singular or a result is not finite.
-bool SolveDense(std::vector<double> a, std::vector<double> b, int m, std::vector<double>& x);
 
 // --- Peak fit (AutoPeakSearch.cpp) ---------------------------------------------
 
@@ -132,10 +128,10 @@ struct TEnergyFit {
 
 struct TAutoCalibrationWork {
     char Separator = '.';
-    int N = 0;               // entries of the spectrum (at most MaxChannels)
-    int InputOffset = 0;     // channel of entry 0, as the input gives it
-    double Offset = 0;       // the same as a number
-    double End = 0;          // the channel after the spectrum's last
+    int N = 0;                         // entries of the spectrum (at most MaxChannels)
+    int InputOffset = 0;               // channel of entry 0, as the input gives it
+    double Offset = 0;                 // the same as a number
+    double End = 0;                    // the channel after the spectrum's last
     std::vector<double> Counts;        // cleaned
     std::vector<TReferenceLine> Lines; // by energy, each energy once
     std::optional<TEnergyCalibration> Current;

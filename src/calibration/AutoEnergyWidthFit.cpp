@@ -292,10 +292,9 @@ bool FitEnergy(TAutoCalibrationWork& work) {
         if (std::abs(r[worst]) <= limit) {
             break;
         }
-        lines[used[worst]].Note =
-            QCoreApplication::translate("TAutoCalibrationForm",
-                                        "left out: %1 keV off the energy fit")
-                .arg(Number(r[worst], 1, work.Separator));
+        lines[used[worst]].Note = QCoreApplication::translate("TAutoCalibrationForm",
+                                                              "left out: %1 keV off the energy fit")
+                                      .arg(Number(r[worst], 1, work.Separator));
         used.erase(used.begin() + worst);
     }
     return true;
@@ -561,8 +560,7 @@ void StateResolution(TAutoCalibrationWork& work) {
     }
     std::sort(fwhm.begin(), fwhm.end());
     const std::size_t half = fwhm.size() / 2;
-    work.Result.Resolution =
-        fwhm.size() % 2 == 1 ? fwhm[half] : (fwhm[half - 1] + fwhm[half]) / 2;
+    work.Result.Resolution = fwhm.size() % 2 == 1 ? fwhm[half] : (fwhm[half - 1] + fwhm[half]) / 2;
 }
 
 } // namespace AutoCalibrationSteps

@@ -335,8 +335,8 @@ void AssignLinesCloser(TAutoCalibrationWork& work) {
                 }
             }
         }
-        TAssignmentOutcome again = RefineAssignment(found, centred, lines, work.N, work.Offset,
-                                                    work.Separator, true);
+        TAssignmentOutcome again =
+            RefineAssignment(found, centred, lines, work.N, work.Offset, work.Separator, true);
         const auto count = [](const TAssignmentOutcome& o) {
             return std::count_if(o.PeakOf.begin(), o.PeakOf.end(), [](int p) { return p >= 0; });
         };

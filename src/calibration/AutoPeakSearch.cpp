@@ -1,5 +1,7 @@
 #include "calibration/AutoCalibrationWork.h"
 
+#include "core/LevenbergMarquardt.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,7 +32,7 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
     }
     const double yl = y[lo];
     const double yr = y[hi];
-    std::array<double, 6> p{};
+    std::vector<double> p(6, 0.0);
     p[4] = (yr - yl) / (hi - lo) * s0;
     p[3] = yl + p[4] * (x0 - lo) / s0;
     p[5] = 0;
@@ -38,7 +40,9 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
     p[0] = std::max(1.0, y[c] - p[3]);
     p[1] = x0;
     p[2] = s0;
-    const auto chi2 = [&](const std::array<double, 6>& q) {
+    TLeastSquaresProblem problem;
+    problem.Free = {0, 1, 2, 3, 4, 5};
+    problem.ChiSquare = [&](const std::vector<double>& q) {
         double sum = 0;
         for (int i = lo; i <= hi; ++i) {
             const double u = (i - x0) / s0;
@@ -49,17 +53,17 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
         }
         return sum;
     };
-    double lambda = 1e-3;
-    double current = chi2(p);
-    for (int iteration = 0; iteration < 40; ++iteration) {
-        std::vector<double> a(36, 0.0), b(6, 0.0), step;
+    problem.NormalEquations = [&](const std::vector<double>& q, std::vector<double>& a,
+                                  std::vector<double>& b) {
+        a.assign(36, 0.0);
+        b.assign(6, 0.0);
         for (int i = lo; i <= hi; ++i) {
             const double u = (i - x0) / s0;
-            const double d = (i - p[1]) / p[2];
+            const double d = (i - q[1]) / q[2];
             const double g = std::exp(-0.5 * d * d);
-            const double m = p[0] * g + p[3] + p[4] * u + p[5] * u * u;
+            const double m = q[0] * g + q[3] + q[4] * u + q[5] * u * u;
             const double w = 1 / std::max(y[i], 1.0);
-            const std::array<double, 6> j = {g, p[0] * g * d / p[2], p[0] * g * d * d / p[2], 1,
+            const std::array<double, 6> j = {g, q[0] * g * d / q[2], q[0] * g * d * d / q[2], 1,
                                              u, curved ? u * u : 0.0};
             for (int r = 0; r < 6; ++r) {
                 for (int k = 0; k < 6; ++k) {
@@ -68,54 +72,20 @@ TPeakFit FitGaussian(const std::vector<double>& y, double x0, double s0, bool cu
                 b[r] += w * j[r] * (y[i] - m);
             }
         }
-        for (int r = 0; r < 6; ++r) {
-            a[r * 6 + r] *= 1 + lambda;
-        }
         if (!curved) {
-            a[5 * 6 + 5] = 1; // the background's curvature stays 0
+            a[5 * 6 + 5] = 1; // the background's curvature stays 0: its step solves 1 * s = 0
         }
-        if (!SolveDense(std::move(a), std::move(b), 6, step)) {
-            lambda *= 10;
-            if (lambda > 1e8) {
-                break;
-            }
-            continue;
-        }
-        std::array<double, 6> next = p;
-        for (int k = 0; k < 6; ++k) {
-            next[k] += step[k];
-        }
-        if (!(next[2] > 0.2)) {
-            lambda *= 10;
-            continue;
-        }
-        const double trial = chi2(next);
-        if (trial < current) {
-            const bool small = current - trial < 1e-6 * current;
-            p = next;
-            current = trial;
-            lambda = std::max(lambda / 10, 1e-9);
-            if (small) {
-                break;
-            }
-        } else {
-            lambda *= 10;
-            if (lambda > 1e8) {
-                break;
-            }
-        }
-    }
+    };
+    problem.Admissible = [](const std::vector<double>& q) { return q[2] > 0.2; };
+    const double chi2 = MinimiseLevenbergMarquardt(problem, p, {.MaxIterations = 40});
     if (p[0] > 0 && p[2] > 0.5 * s0 && p[2] < 1.6 * s0 && std::abs(p[1] - x0) < 1.0 * s0 &&
-        p[1] >= lo && p[1] <= hi && std::isfinite(current)) {
+        p[1] >= lo && p[1] <= hi && std::isfinite(chi2)) {
         fit.Ok = true;
         fit.Position = p[1];
         fit.Width = p[2];
     }
     return fit;
 }
-
-// The fit repeated over the window of the width it found, until the width
-// settles (at most three times): a window from a search width that is too
 
 } // namespace
 

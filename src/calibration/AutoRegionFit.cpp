@@ -1,5 +1,7 @@
 #include "calibration/AutoCalibrationWork.h"
 
+#include "core/LevenbergMarquardt.h"
+#include "core/LinearSolve.h"
 #include "core/PolynomialFit.h"
 
 #include <algorithm>
@@ -10,45 +12,6 @@
 #include <vector>
 
 namespace AutoCalibrationSteps {
-
-bool SolveDense(std::vector<double> a, std::vector<double> b, int m, std::vector<double>& x) {
-    for (int col = 0; col < m; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < m; ++r) {
-            if (std::abs(a[r * m + col]) > std::abs(a[pivot * m + col])) {
-                pivot = r;
-            }
-        }
-        if (!(std::abs(a[pivot * m + col]) > 1e-300)) {
-            return false;
-        }
-        if (pivot != col) {
-            for (int c = 0; c < m; ++c) {
-                std::swap(a[col * m + c], a[pivot * m + c]);
-            }
-            std::swap(b[col], b[pivot]);
-        }
-        for (int r = col + 1; r < m; ++r) {
-            const double f = a[r * m + col] / a[col * m + col];
-            for (int c = col; c < m; ++c) {
-                a[r * m + c] -= f * a[col * m + c];
-            }
-            b[r] -= f * b[col];
-        }
-    }
-    x.assign(m, 0.0);
-    for (int i = m; i-- > 0;) {
-        double s = b[i];
-        for (int c = i + 1; c < m; ++c) {
-            s -= a[i * m + c] * x[c];
-        }
-        x[i] = s / a[i * m + i];
-        if (!std::isfinite(x[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 namespace {
 
@@ -188,6 +151,32 @@ private:
         return sum;
     }
 
+    // The normal equations at `q` over the active parameters `idx`: the
+    // upper triangle summed, the lower one mirrored.
+    void NormalEquations(const std::vector<double>& q, const std::vector<char>& active,
+                         const std::vector<int>& idx, std::vector<double>& a,
+                         std::vector<double>& b) const {
+        const int m = static_cast<int>(idx.size());
+        std::vector<double> d(q.size());
+        a.assign(static_cast<std::size_t>(m * m), 0.0);
+        b.assign(m, 0.0);
+        for (int i = 0; i < Points(); ++i) {
+            const double r = Y[i] - Model(q, active, i, d);
+            for (int r1 = 0; r1 < m; ++r1) {
+                const double dr = W[i] * d[idx[r1]];
+                for (int c = r1; c < m; ++c) {
+                    a[r1 * m + c] += dr * d[idx[c]];
+                }
+                b[r1] += dr * r;
+            }
+        }
+        for (int r1 = 0; r1 < m; ++r1) {
+            for (int c = 0; c < r1; ++c) {
+                a[r1 * m + c] = a[c * m + r1];
+            }
+        }
+    }
+
     // Minimises the chi-square over the active parameters from `p`; the
     // covariance (weights 1 / counts) of all parameters, row-major.
     bool Levenberg(std::vector<double>& p, const std::vector<char>& active, double& chi2,
@@ -200,30 +189,10 @@ private:
             }
         }
         const int m = static_cast<int>(idx.size());
-        std::vector<double> d(total);
         std::vector<double> a, b;
-        const auto normal = [&](const std::vector<double>& q) {
-            a.assign(static_cast<std::size_t>(m * m), 0.0);
-            b.assign(m, 0.0);
-            for (int i = 0; i < Points(); ++i) {
-                const double r = Y[i] - Model(q, active, i, d);
-                for (int r1 = 0; r1 < m; ++r1) {
-                    const double dr = W[i] * d[idx[r1]];
-                    for (int c = r1; c < m; ++c) {
-                        a[r1 * m + c] += dr * d[idx[c]];
-                    }
-                    b[r1] += dr * r;
-                }
-            }
-            for (int r1 = 0; r1 < m; ++r1) {
-                for (int c = 0; c < r1; ++c) {
-                    a[r1 * m + c] = a[c * m + r1];
-                }
-            }
-        };
         // The linear parameters first, at the given shift and width.
         {
-            normal(p);
+            NormalEquations(p, active, idx, a, b);
             std::vector<int> linear;
             for (int r1 = 0; r1 < m; ++r1) {
                 if (idx[r1] >= 2) {
@@ -231,72 +200,44 @@ private:
                 }
             }
             const int l = static_cast<int>(linear.size());
-            std::vector<double> al(static_cast<std::size_t>(l * l)), bl(l), x;
+            std::vector<double> al(static_cast<std::size_t>(l * l)), bl(l);
             for (int r1 = 0; r1 < l; ++r1) {
                 for (int c = 0; c < l; ++c) {
                     al[r1 * l + c] = a[linear[r1] * m + linear[c]];
                 }
                 bl[r1] = b[linear[r1]];
             }
-            if (SolveDense(al, bl, l, x)) {
+            if (const auto x = SolveLinearSystem(al, bl)) {
                 for (int r1 = 0; r1 < l; ++r1) {
-                    p[idx[linear[r1]]] += x[r1];
+                    p[idx[linear[r1]]] += (*x)[r1];
                 }
             }
         }
-        chi2 = ChiSquare(p, active);
-        double lambda = 1e-3;
-        for (int iteration = 0; iteration < 60; ++iteration) {
-            normal(p);
-            std::vector<double> damped = a, step;
-            for (int r1 = 0; r1 < m; ++r1) {
-                damped[r1 * m + r1] *= 1 + lambda;
-            }
-            if (!SolveDense(damped, b, m, step)) {
-                lambda *= 10;
-                if (lambda > 1e8) {
-                    break;
-                }
-                continue;
-            }
-            std::vector<double> next = p;
-            for (int r1 = 0; r1 < m; ++r1) {
-                next[idx[r1]] += step[r1];
-            }
-            if (!(next[1] > 0.3)) {
-                lambda *= 10;
-                continue;
-            }
-            const double trial = ChiSquare(next, active);
-            if (trial < chi2) {
-                const bool small = chi2 - trial < 1e-7 * chi2 + 1e-9;
-                p = next;
-                chi2 = trial;
-                lambda = std::max(lambda / 10, 1e-9);
-                if (small) {
-                    break;
-                }
-            } else {
-                lambda *= 10;
-                if (lambda > 1e8) {
-                    break;
-                }
-            }
-        }
+        TLeastSquaresProblem problem;
+        problem.Free = idx;
+        problem.NormalEquations = [&](const std::vector<double>& q, std::vector<double>& qa,
+                                      std::vector<double>& qb) {
+            NormalEquations(q, active, idx, qa, qb);
+        };
+        problem.ChiSquare = [&](const std::vector<double>& q) { return ChiSquare(q, active); };
+        problem.Admissible = [](const std::vector<double>& q) { return q[1] > 0.3; };
+        chi2 = MinimiseLevenbergMarquardt(
+            problem, p, {.MaxIterations = 60, .RelativeDecrease = 1e-7, .AbsoluteDecrease = 1e-9});
         if (!std::isfinite(chi2)) {
             return false;
         }
         // Covariance: the inverse of the normal matrix, column by column.
-        normal(p);
+        NormalEquations(p, active, idx, a, b);
         covariance.assign(static_cast<std::size_t>(total * total), 0.0);
         for (int c = 0; c < m; ++c) {
-            std::vector<double> unit(m, 0.0), column;
+            std::vector<double> unit(m, 0.0);
             unit[c] = 1;
-            if (!SolveDense(a, unit, m, column)) {
+            const auto column = SolveLinearSystem(a, unit);
+            if (!column) {
                 return false;
             }
             for (int r1 = 0; r1 < m; ++r1) {
-                covariance[idx[r1] * total + idx[c]] = column[r1];
+                covariance[idx[r1] * total + idx[c]] = (*column)[r1];
             }
         }
         return true;
@@ -531,7 +472,6 @@ void PlaceInRegions(const std::vector<double>& counts, double offset,
         }
     }
 }
-
 
 void PositionLines(TAutoCalibrationWork& work) {
     const std::vector<TSearchPeak>& peaks = work.Result.Peaks;
