@@ -21,6 +21,11 @@
 // A square matrix indexed [row][column].
 using TMatrix = std::vector<std::vector<double>>;
 
+// Kept beside the program's solver (core/LinearSolve) on purpose: the
+// calibration tool's PolyFit is specified with these messages, the full
+// pivoting and the rounding of this elimination order, and its results and
+// errors must stay exactly as they are.
+//
 // Solves A·X = B for n unknowns. On return X holds the solution and A the
 // inverse of the matrix passed in. There is no tolerance: only an element
 // that is exactly 0 is never taken as a pivot. A singular matrix throws

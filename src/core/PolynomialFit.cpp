@@ -1,9 +1,12 @@
 #include "core/PolynomialFit.h"
 
+#include "core/LinearSolve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 std::optional<std::array<double, 4>> FitLeastSquaresPolynomial(const std::vector<double>& x,
                                                                const std::vector<double>& y,
@@ -36,45 +39,30 @@ std::optional<std::array<double, 4>> FitLeastSquaresPolynomial(const std::vector
     if (!(half > 0) || !std::isfinite(mid) || !std::isfinite(half)) {
         return std::nullopt;
     }
-    // Normal equations in u = (x - mid) / half, the right-hand side in column 4.
-    std::array<std::array<double, 5>, 4> a{};
+    // Normal equations in u = (x - mid) / half.
+    std::vector<double> a(static_cast<std::size_t>(m * m), 0.0);
+    std::vector<double> rhs(m, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         const double u = (x[i] - mid) / half;
         const std::array<double, 4> p{1, u, u * u, u * u * u};
         const double w = weighted ? weights[i] / mean : 1.0;
         for (int r = 0; r < m; ++r) {
             for (int c = 0; c < m; ++c) {
-                a[r][c] += w * p[r] * p[c];
+                a[r * m + c] += w * p[r] * p[c];
             }
-            a[r][4] += w * p[r] * y[i];
+            rhs[r] += w * p[r] * y[i];
         }
     }
-    const double tiny = 1e-12 * static_cast<double>(n);
-    for (int col = 0; col < m; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < m; ++r) {
-            if (std::abs(a[r][col]) > std::abs(a[pivot][col])) {
-                pivot = r;
-            }
-        }
-        if (!(std::abs(a[pivot][col]) > tiny)) {
-            return std::nullopt;
-        }
-        std::swap(a[col], a[pivot]);
-        for (int r = 0; r < m; ++r) {
-            if (r != col) {
-                const double f = a[r][col] / a[col][col];
-                for (int c = col; c < 5; ++c) {
-                    a[r][c] -= f * a[col][c];
-                }
-            }
-        }
+    const std::optional<std::vector<double>> solution = SolveLinearSystem(
+        std::move(a), std::move(rhs), TElimination::Jordan, 1e-12 * static_cast<double>(n));
+    if (!solution) {
+        return std::nullopt;
     }
     // y = sum b_k u^k with u = (x - mid) / half, expanded by the binomial
     // theorem into powers of x.
     std::array<double, 4> result{};
     for (int k = 0; k < m; ++k) {
-        const double b = a[k][4] / a[k][k] / std::pow(half, k);
+        const double b = (*solution)[k] / std::pow(half, k);
         double binomial = 1; // k over j
         for (int j = k; j >= 0; --j) {
             result[static_cast<std::size_t>(j)] += b * binomial * std::pow(-mid, k - j);

@@ -1,6 +1,7 @@
 #include "ExampleSpectra.h"
 
 #include "analysis/RoiEvaluation.h"
+#include "core/LinearSolve.h"
 #include "core/NumberFormat.h"
 
 #include <QtEndian>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -361,7 +363,7 @@ TEnergyCalibration ExampleEnergyCalibration(int channels, double keVPerChannel) 
 TPeakWidthCalibration ExampleWidthCalibration(const TEnergyCalibration& ecal) {
     const TEnergyScale scale{ecal.C0, ecal.C1, ecal.C2};
     // Least squares of the relative deviation: weights 1 / sigma^2.
-    double a[3][4] = {};
+    std::vector<double> a(9, 0.0), b(3, 0.0);
     for (double energy = 150; energy <= 2800; energy += 10) {
         const double c = scale.Channel(energy);
         const double sigma = SigmaKeV(energy) * scale.ChannelsPerKeV(energy);
@@ -369,33 +371,18 @@ TPeakWidthCalibration ExampleWidthCalibration(const TEnergyCalibration& ecal) {
         const double basis[3] = {1, c, c * c};
         for (int i = 0; i < 3; ++i) {
             for (int k = 0; k < 3; ++k) {
-                a[i][k] += w * basis[i] * basis[k];
+                a[i * 3 + k] += w * basis[i] * basis[k];
             }
-            a[i][3] += w * basis[i] * sigma;
+            b[i] += w * basis[i] * sigma;
         }
     }
-    // Gauss-Jordan elimination with partial pivoting.
-    for (int col = 0; col < 3; ++col) {
-        int pivot = col;
-        for (int row = col + 1; row < 3; ++row) {
-            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) {
-                pivot = row;
-            }
-        }
-        std::swap(a[col], a[pivot]);
-        for (int row = 0; row < 3; ++row) {
-            if (row != col) {
-                const double f = a[row][col] / a[col][col];
-                for (int k = col; k < 4; ++k) {
-                    a[row][k] -= f * a[col][k];
-                }
-            }
-        }
-    }
+    // The normal equations are well conditioned for these widths.
+    const std::vector<double> x =
+        SolveLinearSystem(std::move(a), std::move(b), TElimination::Jordan, 0).value();
     TPeakWidthCalibration w{};
-    w.W0 = static_cast<float>(a[0][3] / a[0][0]);
-    w.W1 = static_cast<float>(a[1][3] / a[1][1]);
-    w.W2 = static_cast<float>(a[2][3] / a[2][2]);
+    w.W0 = static_cast<float>(x[0]);
+    w.W1 = static_cast<float>(x[1]);
+    w.W2 = static_cast<float>(x[2]);
     return w;
 }
 
