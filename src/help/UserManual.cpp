@@ -11,8 +11,9 @@ namespace {
 
 // The pages in reading order.
 const char* const Pages[] = {
-    "start.html",      "analyse.html",  "background.html", "solvers.html", "calibration.html",
-    "instrument.html", "printing.html", "exchange.html",   "zkcli.html",   "glossary.html",
+    "start.html",      "examples.html", "analyse.html",     "windows.html",  "everyday.html",
+    "background.html", "solvers.html",  "calibration.html", "autocal.html",  "instrument.html",
+    "printing.html",   "exchange.html", "zkcli.html",       "glossary.html",
 };
 
 QString TitleOf(const QString& html) {

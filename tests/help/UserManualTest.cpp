@@ -1,8 +1,9 @@
 // The manual in the resources: its contents cover every topic, its links
-// lead to its pages, its glossary explains every term the report prints, and
-// the search finds pages by all of their words. What the program says about
-// itself for "About" and --version.
+// lead to its pages, its glossary explains every term the report prints, its
+// exit codes are zkcli's, and the search finds pages by all of their words.
+// What the program says about itself for "About" and --version.
 #include "help/UserManual.h"
+#include "cli/CliSupport.h"
 #include "help/ProgramInfo.h"
 #include "printing/PrintProtocol.h"
 
@@ -29,9 +30,11 @@ TEST(UserManual, ContentsCoverEveryTopicAndLinksLeadToPages) {
     for (const TManualTopic& t : ManualContents())
         titles << t.Title;
     EXPECT_EQ(titles,
-              QStringList({"Getting started with the simulator", "Opening and analysing a sample",
+              QStringList({"Getting started with the simulator", "The example data",
+                           "Opening and analysing a sample", "Windows and plots", "Everyday use",
                            "Background subtraction", "Doublets and trapezoid", "Calibrations",
-                           "The instrument", "Printing the protocol and label", "Exchange files",
+                           "The automatic calibration", "The instrument",
+                           "Printing the protocol and label", "Exchange files",
                            "The command-line tool zkcli", "Glossary of the report's terms"}));
     EXPECT_TRUE(Pages().contains(ManualStartPage));
     const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
@@ -69,6 +72,27 @@ TEST(UserManual, GlossaryExplainsEveryTermTheReportPrints) {
     EXPECT_TRUE(text.contains("code 100") || text.contains("100 ROI outside spectrum!"));
 }
 
+// The manual's table of zkcli's exit codes says what `zkcli --help` says.
+TEST(UserManual, ExitCodesAsZkcliHelpStatesThem) {
+    const QString page = HtmlToPlainText(ManualPageHtml("zkcli.html"));
+    const QString help = QString::fromLatin1(ExitCodeHelp);
+    const QRegularExpression code(QStringLiteral("^  (\\d+) +"),
+                                  QRegularExpression::MultilineOption);
+    QStringList rows;
+    for (const QString& row : help.section('\n', 1).split(code)) {
+        if (!row.trimmed().isEmpty())
+            rows << row.simplified();
+    }
+    QStringList codes;
+    for (const QRegularExpressionMatch& m : code.globalMatch(help))
+        codes << m.captured(1);
+    ASSERT_EQ(codes.size(), rows.size());
+    ASSERT_FALSE(codes.isEmpty());
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        EXPECT_TRUE(page.contains(codes[i] + " " + rows[i]))
+            << (codes[i] + " " + rows[i]).toStdString();
+}
+
 struct TSearchCase {
     const char* Name;
     const char* Query;
@@ -98,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSearchCase{"TwoWordsInAnyOrderAndCase", "INFLECTION  sigma", {"glossary.html"}},
         TSearchCase{"AnOptionOfTheCommandLine", "--laboratory", {"printing.html", "zkcli.html"}},
-        TSearchCase{"AWordOfATitle", "Doublets trapezoid", {"solvers.html", "glossary.html"}},
+        TSearchCase{
+            "AWordOfATitle", "Doublets trapezoid", {"solvers.html", "zkcli.html", "glossary.html"}},
         TSearchCase{"ATextInEntities", "Sd \u00f7 Se", {"glossary.html"}},
         TSearchCase{"NoPageHoldsAllWords", "doublet xyzzy", {}}, TSearchCase{"Empty", "   ", {}}),
     [](const auto& info) { return info.param.Name; });
