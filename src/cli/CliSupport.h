@@ -20,7 +20,7 @@ inline constexpr int InputFailed = 66;    // an input file could not be read
 inline constexpr int NotConfirmed = 255;
 } // namespace ExitCode
 
-// The exit code table of --help and the README.
+// The exit code table of --help and the user manual.
 extern const char* const ExitCodeHelp;
 
 // A parser for `zkcli <command>` with --help, the given description and
