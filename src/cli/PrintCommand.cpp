@@ -130,15 +130,12 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             status = status == ExitCode::Ok ? ExitCode::InputFailed : status;
             continue;
         }
-        // The main window prints after its analysis run, which has stored every
-        // peak's result in the sample; the label states those results.
+        // The page states the run that `zkcli analyse` prints for the same options.
         TAnalysisOptions options;
         options.DecimalSeparator = separator;
         options.BackgroundSubtraction = session.BackgroundSubtraction;
-        session.Analyse(options);
         const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
-        TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction,
-                                     session.Uncertainties, name, separator);
+        TPrintJob job = MakePrintJob(session.Analyse(options), name, separator);
         job.Moment = moment;
         job.Laboratory = lab;
         const QString path =
