@@ -865,12 +865,16 @@ TEST(PrintPdf, EveryPrintedLineIsTextInThePdf) {
         const QString path = dir.filePath(label ? "label.pdf" : "protocol.pdf");
         QString error;
         ASSERT_TRUE(PrintToPdf(path, job, label, 600, sheet, error)) << error.toStdString();
-        const QString text = ExtractText(path);
+        // The extractor keeps no space at a line's end (an origin without a
+        // file: "Efficiency calibration: "), may widen the space between words
+        // and gives ligatures as one character.
+        const QString text =
+            ExtractText(path).normalized(QString::NormalizationForm_KC).simplified();
         TRecordingDevice device(page);
         const TRecordingEngine& e = Record(device, job, label, page);
         ASSERT_FALSE(e.Texts.empty());
         for (const TWrittenText& t : e.Texts)
-            EXPECT_TRUE(text.contains(t.Text)) << label << " " << t.Text.toStdString();
+            EXPECT_TRUE(text.contains(t.Text.simplified())) << label << " " << t.Text.toStdString();
     }
 }
 
