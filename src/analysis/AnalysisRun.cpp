@@ -114,6 +114,13 @@ TResultSource PeakResultSource(const TTrapezoidResultList& trapezoids,
     return TResultSource::Roi;
 }
 
+namespace {
+
+// The peak part of the run on a working copy that is already prepared:
+// `run.WorkingCopy` (background subtracted when `run.Subtracted`) and
+// `background`, the background sample. Fills run.Peaks and run.Lines and,
+// for the selected peak, the three plots; the ROI evaluations rewrite the
+// copy's Results.
 void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
                   const TTrapezoidResultList& trapezoids, const TDoubletResultList& doublets,
                   const TAnalysisOptions& options, const TUncertaintySettings& uncertainties) {
@@ -133,6 +140,7 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
 
         if (report.Source == TResultSource::Trapezoid) {
             const TTrapezoidResult& trapezoid = trapezoids.Result[i];
+            report.Trapezoid = trapezoid;
             report.Result = trapezoid.AsResult();
             report.Colour = ResultColour(peak, trapezoid.Activity);
             const QString u =
@@ -148,6 +156,7 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
             }
         } else if (report.Source == TResultSource::Doublet) {
             const TDoubletResult& doublet = doublets.Result[i];
+            report.Doublet = doublet;
             report.Result = doublet.AsResult();
             QString activityText;
             QString uncertaintyText;
@@ -218,9 +227,12 @@ void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
     }
 }
 
+} // namespace
+
 TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& options,
                            const TUncertaintySettings& uncertainties) {
     TAnalysisRun run;
+    run.Uncertainties = uncertainties;
     const char sep = options.DecimalSeparator;
 
     if (!IsTrue(state.MeasuredSample.Valid)) {

@@ -3,8 +3,9 @@
 // three plot boxes draws, and the origins list — and stores the chosen result
 // of every peak in the measured sample's Results.
 //
-// The main window, printing and the command-line tool all call AnalyseSample,
-// so the same state gives the same lines, colours and numbers everywhere.
+// The main window and the command-line tool call AnalyseSample and print the
+// run they got, so the same state gives the same lines, colours and numbers
+// on the screen, in zkcli's output and on the printed page.
 #pragma once
 
 #include "analysis/RoiEvaluation.h"
@@ -57,6 +58,8 @@ struct TPeakReport {
     TResultSource Source = TResultSource::Roi;
     std::optional<std::uint8_t> Code;       // evaluation code; none for solver results
     TRoiEvaluation Roi{};                   // the ROI evaluation; only when Source is Roi
+    TTrapezoidResult Trapezoid{};           // only when Source is Trapezoid
+    TDoubletResult Doublet{};               // only when Source is Doublet
     TPeakResult Result{};                   // as stored in MeasuredSample.Results
     std::optional<double> TotalUncertainty; // percent; none without valid settings or result
     TReportColour Colour = TReportColour::Black;
@@ -81,6 +84,7 @@ struct TAnalysisRun {
     bool Subtracted = false;
     TSampleFile WorkingCopy{}; // the analysed copy (background subtracted when Subtracted)
     TSampleFile Background{};  // the background sample as drawn
+    TUncertaintySettings Uncertainties{}; // the settings the run's uncertainties were stated with
 };
 
 // Runs the analysis on `state`. Writes MeasuredSample.Results for every peak
@@ -88,16 +92,6 @@ struct TAnalysisRun {
 // into BackgroundSample); nothing else of the state changes.
 TAnalysisRun AnalyseSample(TAnalysisState& state, const TAnalysisOptions& options,
                            const TUncertaintySettings& uncertainties);
-
-// The peak part of the run on a working copy that is already prepared:
-// `run.WorkingCopy` (background subtracted when `run.Subtracted`) and
-// `background`, the background sample. Fills run.Peaks and run.Lines and,
-// for the selected peak, the three plots; the ROI evaluations rewrite the
-// copy's Results. The description, origins and `run.Background` are left
-// to the caller.
-void AnalysePeaks(TAnalysisRun& run, const TSampleFile& background,
-                  const TTrapezoidResultList& trapezoids, const TDoubletResultList& doublets,
-                  const TAnalysisOptions& options, const TUncertaintySettings& uncertainties);
 
 // The four lines of the origins list.
 QStringList ShowOrigins(const TAnalysisState& state);

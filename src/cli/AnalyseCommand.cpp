@@ -156,10 +156,9 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
                                  QStringLiteral("The sample files, one or more."),
                                  QStringLiteral("SAMPLE.vtb..."));
     TAnalysisOptions options;
-    if (const int code =
-            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err)) {
+        return *code;
     }
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
@@ -181,12 +180,13 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
     const bool several = files.size() > 1;
     QStringList notesGiven;
 
-    // Analyses one file in a session of its own; returns -1 with `result`
-    // filled, or the exit code of a lone run.
-    auto analyseFile = [&](const QString& file, TFileRun& result) -> int {
+    // Analyses one file in a session of its own; goes on with `result`
+    // filled, or gives the exit code of a lone run.
+    auto analyseFile = [&](const QString& file, TFileRun& result) -> std::optional<int> {
         TWorkstation session;
-        if (const int code = OpenAnalysisSamples(session, parser, setup, file, err); code >= 0) {
-            return code;
+        if (const std::optional<int> code =
+                OpenAnalysisSamples(session, parser, setup, file, err)) {
+            return *code;
         }
         const TAnalysisState& state = session.State();
         const int peaks = UsablePeaks(state.MeasuredSample.PeakList);
@@ -201,9 +201,9 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
             }
             return UsageError(parser, command, reason, err);
         }
-        if (const int code = SolveAnalysis(session, parser, setup, command, err, &notesGiven);
-            code >= 0) {
-            return code;
+        if (const std::optional<int> code =
+                SolveAnalysis(session, parser, setup, command, err, &notesGiven)) {
+            return *code;
         }
         TAnalysisOptions fileOptions = options;
         fileOptions.Selected = peaks > 0 ? selected : -1;
@@ -211,13 +211,13 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
         result.File = file;
         result.Parameter = state.MeasuredSample.Sample.Parameter;
         result.Run = session.Analyse(fileOptions);
-        return -1;
+        return std::nullopt;
     };
 
     if (!several) {
         TFileRun one;
-        if (const int code = analyseFile(files[0], one); code >= 0) {
-            return code;
+        if (const std::optional<int> code = analyseFile(files[0], one)) {
+            return *code;
         }
         if (parser.isSet(json)) {
             out << QJsonDocument(RunToJson(one.Run)).toJson(QJsonDocument::Indented);
@@ -242,7 +242,7 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
     }
     for (const QString& file : files) {
         TFileRun one;
-        if (analyseFile(file, one) >= 0) {
+        if (analyseFile(file, one)) {
             err << file << ": not analysed" << Qt::endl;
             failed = true;
             continue;

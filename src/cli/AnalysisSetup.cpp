@@ -61,9 +61,9 @@ bool ReportOpened(const TCommandResult& result, const QString& path, QTextStream
     return result.Ok();
 }
 
-int OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
-                        const TAnalysisSetupOptions& options, const QString& file,
-                        QTextStream& err) {
+std::optional<int> OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
+                                       const TAnalysisSetupOptions& options, const QString& file,
+                                       QTextStream& err) {
     if (parser.isSet(options.Background)) {
         if (!OpenSampleFile(session, parser.value(options.Background), err,
                             TSampleRole::Background)) {
@@ -94,12 +94,12 @@ int OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
         }
         session.ReplacePeakList(list, FileNameOnly(path));
     }
-    return -1;
+    return std::nullopt;
 }
 
-int SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
-                  const TAnalysisSetupOptions& options, const QString& command, QTextStream& err,
-                  QStringList* notesGiven) {
+std::optional<int> SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
+                                 const TAnalysisSetupOptions& options, const QString& command,
+                                 QTextStream& err, QStringList* notesGiven) {
     const int peaks = UsablePeaks(session.State().MeasuredSample.PeakList);
     std::optional<TBoolArray> selection;
     if (parser.isSet(options.Trapezoid)) {
@@ -150,5 +150,5 @@ int SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
             *notesGiven << note;
         }
     }
-    return -1;
+    return std::nullopt;
 }

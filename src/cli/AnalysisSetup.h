@@ -8,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <optional>
+
 // --background, --subtract, --uncertainties, --peaklist, --doublets and
 // --trapezoid, with the help texts of `zkcli analyse`.
 struct TAnalysisSetupOptions {
@@ -32,19 +34,19 @@ bool ReportOpened(const TCommandResult& result, const QString& path, QTextStream
 // First step: opens the background (--background) and then `file` as the
 // measured sample, sets "Background Subtraction" (--subtract; an unfitting
 // background is named on `err` as a warning) and replaces the peak list
-// (--peaklist). Returns -1 to go on, or ExitCode::InputFailed after naming
-// the file that could not be used.
-int OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
-                        const TAnalysisSetupOptions& options, const QString& file,
-                        QTextStream& err);
+// (--peaklist). Gives std::nullopt to go on, or ExitCode::InputFailed after
+// naming the file that could not be used.
+std::optional<int> OpenAnalysisSamples(TWorkstation& session, const QCommandLineParser& parser,
+                                       const TAnalysisSetupOptions& options, const QString& file,
+                                       QTextStream& err);
 
 // Second step: solves the doublets (--doublets) and the trapezoid peaks
 // (--trapezoid all|I,J,...) and loads the uncertainty settings
 // (--uncertainties; missing or unreadable settings leave the total
 // uncertainties out, with a note; when `notesGiven` is given, a note already
-// in it is not written again, so a run over several files gives it once). Returns -1 to go on, or
-// ExitCode::Usage after reporting a bad
+// in it is not written again, so a run over several files gives it once).
+// Gives std::nullopt to go on, or ExitCode::Usage after reporting a bad
 // --trapezoid list.
-int SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
-                  const TAnalysisSetupOptions& options, const QString& command, QTextStream& err,
-                  QStringList* notesGiven = nullptr);
+std::optional<int> SolveAnalysis(TWorkstation& session, const QCommandLineParser& parser,
+                                 const TAnalysisSetupOptions& options, const QString& command,
+                                 QTextStream& err, QStringList* notesGiven = nullptr);

@@ -112,13 +112,13 @@ int RunCalibrateAutoCommand(const QStringList& args, QTextStream& out, QTextStre
     parser.addOptions({linesOption, output, json, decimalPoint});
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb..."),
                                  QStringLiteral("The sample files."));
-    if (const int parsed = ParseArguments(parser, command, args, out, err); parsed >= 0) {
-        return parsed;
+    if (const std::optional<int> code = ParseArguments(parser, command, args, out, err)) {
+        return *code;
     }
     char separator = '.';
-    if (const int code = ReadDecimalPoint(parser, command, decimalPoint, separator, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ReadDecimalPoint(parser, command, decimalPoint, separator, err)) {
+        return *code;
     }
     const QStringList samples = parser.positionalArguments();
     if (samples.isEmpty()) {

@@ -136,11 +136,10 @@ int RunLocateCommand(const QStringList& args, QTextStream& out, QTextStream& err
                                  QStringLiteral("A sample file (.vtb) or a spectrum text file."));
     char separator = '.';
     QString file;
-    if (const int code =
+    if (const std::optional<int> code =
             ParseOneFileCommand(parser, command, args, decimalPoint,
-                                QStringLiteral("spectrum file"), separator, file, out, err);
-        code >= 0) {
-        return code;
+                                QStringLiteral("spectrum file"), separator, file, out, err)) {
+        return *code;
     }
     std::int32_t first = 0;
     std::int32_t end = 0;
@@ -228,9 +227,9 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
         QStringLiteral("The calibration to make (energy and peak width)."));
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample file."));
     char separator = '.';
-    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, separator, out, err)) {
+        return *code;
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty() || words[0] != QLatin1String("energy")) {
@@ -264,7 +263,7 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
     if (points.size() < 2) {
         err << "At least two calibration points are needed; " << parser.value(pointsOption)
             << " holds " << points.size() << Qt::endl;
-        return 1;
+        return ExitCode::FileNotUsed;
     }
     tool.HeaderShown = true;
     tool.Points = std::move(points);
@@ -272,7 +271,7 @@ int RunCalibrateCommand(const QStringList& args, QTextStream& out, QTextStream& 
         tool.RecomputeRegressions();
     } catch (const std::exception& e) {
         err << e.what() << Qt::endl;
-        return 1;
+        return ExitCode::FileNotUsed;
     }
     for (const QString& line : tool.Memo) {
         out << line << '\n';

@@ -73,8 +73,8 @@ QString HelpText(const QCommandLineParser& parser, const QString& command) {
     return text + QLatin1Char('\n') + QString::fromLatin1(ExitCodeHelp);
 }
 
-int ParseArguments(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                   QTextStream& out, QTextStream& err) {
+std::optional<int> ParseArguments(QCommandLineParser& parser, const QString& command,
+                                  const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!parser.parse(QStringList{QStringLiteral("zkcli")} + args)) {
         return UsageError(parser, command, parser.errorText(), err);
     }
@@ -83,7 +83,7 @@ int ParseArguments(QCommandLineParser& parser, const QString& command, const QSt
         out.flush();
         return ExitCode::Ok;
     }
-    return -1;
+    return std::nullopt;
 }
 
 int UsageError(const QCommandLineParser& parser, const QString& command, const QString& reason,
@@ -119,10 +119,11 @@ bool DecimalPointOption(const QCommandLineParser& parser, const QCommandLineOpti
     return true;
 }
 
-int ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
-                     const QCommandLineOption& option, char& separator, QTextStream& err) {
+std::optional<int> ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
+                                    const QCommandLineOption& option, char& separator,
+                                    QTextStream& err) {
     if (DecimalPointOption(parser, option, separator)) {
-        return -1;
+        return std::nullopt;
     }
     return UsageError(
         parser, command,
@@ -130,8 +131,8 @@ int ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
         err);
 }
 
-int ReadOneFile(const QCommandLineParser& parser, const QString& command, const QString& kind,
-                QString& file, QTextStream& err) {
+std::optional<int> ReadOneFile(const QCommandLineParser& parser, const QString& command,
+                               const QString& kind, QString& file, QTextStream& err) {
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1) {
         return UsageError(parser, command,
@@ -141,24 +142,26 @@ int ReadOneFile(const QCommandLineParser& parser, const QString& command, const 
                           err);
     }
     file = files[0];
-    return -1;
+    return std::nullopt;
 }
 
-int ParseOneFileCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                        const QCommandLineOption& decimalPoint, const QString& kind,
-                        char& separator, QString& file, QTextStream& out, QTextStream& err) {
-    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
-        code >= 0) {
+std::optional<int> ParseOneFileCommand(QCommandLineParser& parser, const QString& command,
+                                       const QStringList& args,
+                                       const QCommandLineOption& decimalPoint, const QString& kind,
+                                       char& separator, QString& file, QTextStream& out,
+                                       QTextStream& err) {
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, separator, out, err)) {
         return code;
     }
     return ReadOneFile(parser, command, kind, file, err);
 }
 
-int ParseCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                 const QCommandLineOption& decimalPoint, char& separator, QTextStream& out,
-                 QTextStream& err) {
-    if (const int parsed = ParseArguments(parser, command, args, out, err); parsed >= 0) {
-        return parsed;
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& command,
+                                const QStringList& args, const QCommandLineOption& decimalPoint,
+                                char& separator, QTextStream& out, QTextStream& err) {
+    if (const std::optional<int> code = ParseArguments(parser, command, args, out, err)) {
+        return code;
     }
     return ReadDecimalPoint(parser, command, decimalPoint, separator, err);
 }

@@ -10,9 +10,12 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Exit codes. The instrument statuses 1 to 6 and 255 pass through unchanged.
+#include <optional>
+
+// Exit codes. The instrument commands exit with their status's value (1 to 6, 255).
 namespace ExitCode {
 inline constexpr int Ok = 0;
+inline constexpr int FileNotUsed = 1;     // import, export, convert, calibrate: the file not used
 inline constexpr int SomeFilesFailed = 1; // analyse: a file of several could not be used
 inline constexpr int WriteFailed = 6;     // a file could not be written
 inline constexpr int Usage = 64;          // wrong arguments
@@ -30,12 +33,14 @@ void SetUpParser(QCommandLineParser& parser, const QString& description);
 // The help text of `parser` with the usage line starting "Usage: zkcli <command>".
 QString HelpText(const QCommandLineParser& parser, const QString& command);
 
+// The steps below give the exit code that ends the command, or std::nullopt
+// when the command goes on.
+
 // Parses `args` (the words after the command). On a usage error writes
-// "zkcli <command>: <reason>", a blank line and the help to `err` and returns
-// ExitCode::Usage; --help writes the help to `out` and returns Ok; otherwise
-// returns -1 and the caller goes on.
-int ParseArguments(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                   QTextStream& out, QTextStream& err);
+// "zkcli <command>: <reason>", a blank line and the help to `err` and gives
+// ExitCode::Usage; --help writes the help to `out` and gives Ok.
+std::optional<int> ParseArguments(QCommandLineParser& parser, const QString& command,
+                                  const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Reports a usage error found after parsing; returns ExitCode::Usage.
 int UsageError(const QCommandLineParser& parser, const QString& command, const QString& reason,
@@ -47,28 +52,31 @@ bool DecimalPointOption(const QCommandLineParser& parser, const QCommandLineOpti
                         char& separator);
 QCommandLineOption MakeDecimalPointOption();
 
-// The separator of --decimal-point after parsing: -1 to go on, or
-// ExitCode::Usage after reporting a bad value.
-int ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
-                     const QCommandLineOption& option, char& separator, QTextStream& err);
+// The separator of --decimal-point after parsing; ExitCode::Usage after
+// reporting a bad value.
+std::optional<int> ReadDecimalPoint(const QCommandLineParser& parser, const QString& command,
+                                    const QCommandLineOption& option, char& separator,
+                                    QTextStream& err);
 
 // The prologue of every command with --decimal-point: ParseArguments, then
-// ReadDecimalPoint. -1 to go on with `separator` set, or the exit code of the
-// step that ended it.
-int ParseCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                 const QCommandLineOption& decimalPoint, char& separator, QTextStream& out,
-                 QTextStream& err);
+// ReadDecimalPoint. Goes on with `separator` set, or gives the exit code of
+// the step that ended it.
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& command,
+                                const QStringList& args, const QCommandLineOption& decimalPoint,
+                                char& separator, QTextStream& out, QTextStream& err);
 
-// Exactly one positional argument, the `kind` of file ("sample file"): -1 to
-// go on with `file` set, or ExitCode::Usage after reporting none or several.
-int ReadOneFile(const QCommandLineParser& parser, const QString& command, const QString& kind,
-                QString& file, QTextStream& err);
+// Exactly one positional argument, the `kind` of file ("sample file"): goes
+// on with `file` set, or gives ExitCode::Usage after reporting none or several.
+std::optional<int> ReadOneFile(const QCommandLineParser& parser, const QString& command,
+                               const QString& kind, QString& file, QTextStream& err);
 
-// The prologue of a command on one file: ParseCommand, then ReadOneFile. -1 to go on with
-// `separator` and `file` set, or the exit code of the step that ended it.
-int ParseOneFileCommand(QCommandLineParser& parser, const QString& command, const QStringList& args,
-                        const QCommandLineOption& decimalPoint, const QString& kind,
-                        char& separator, QString& file, QTextStream& out, QTextStream& err);
+// The prologue of a command on one file: ParseCommand, then ReadOneFile. Goes on with
+// `separator` and `file` set, or gives the exit code of the step that ended it.
+std::optional<int> ParseOneFileCommand(QCommandLineParser& parser, const QString& command,
+                                       const QStringList& args,
+                                       const QCommandLineOption& decimalPoint, const QString& kind,
+                                       char& separator, QString& file, QTextStream& out,
+                                       QTextStream& err);
 
 // Whether a message from Qt is left off zkcli's standard error: Qt's own
 // debug, info and warning messages (its "qt." categories, such as notes on

@@ -68,15 +68,14 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"),
                                  QStringLiteral("The measurement of the reference source."));
     TAnalysisOptions options;
-    if (const int code =
-            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, options.DecimalSeparator, out, err)) {
+        return *code;
     }
     QString file;
-    if (const int code = ReadOneFile(parser, command, QStringLiteral("sample file"), file, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ReadOneFile(parser, command, QStringLiteral("sample file"), file, err)) {
+        return *code;
     }
     if (!parser.isSet(activity)) {
         return UsageError(parser, command, QStringLiteral("--activity TEXT is required"), err);
@@ -92,11 +91,11 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
     }
 
     TWorkstation session;
-    if (const int code = OpenAnalysisSamples(session, parser, setup, file, err); code >= 0) {
-        return code;
+    if (const std::optional<int> code = OpenAnalysisSamples(session, parser, setup, file, err)) {
+        return *code;
     }
-    if (const int code = SolveAnalysis(session, parser, setup, command, err); code >= 0) {
-        return code;
+    if (const std::optional<int> code = SolveAnalysis(session, parser, setup, command, err)) {
+        return *code;
     }
     // The run stores each line's net area in the measured sample's results.
     options.BackgroundSubtraction = session.BackgroundSubtraction;
@@ -118,7 +117,7 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
         }
     } catch (const std::exception& e) {
         err << e.what() << Qt::endl;
-        return 1;
+        return ExitCode::FileNotUsed;
     }
     TSampleFile applied = session.State().MeasuredSample;
     calibrator.ApplyTo(applied);

@@ -161,7 +161,7 @@ int Report(const TCommandResult& result, QTextStream& out, QTextStream& err) {
     }
     out.flush();
     err.flush();
-    return result.Status;
+    return static_cast<int>(result.Status);
 }
 
 } // namespace
@@ -204,9 +204,8 @@ int RunInstrumentCommand(const QStringList& args, QTextStream& out, QTextStream&
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("download, send-*: the file."),
                                  QStringLiteral("[FILE]"));
-    const int parsed = ParseArguments(parser, Command, args, out, err);
-    if (parsed >= 0) {
-        return parsed;
+    if (const std::optional<int> code = ParseArguments(parser, Command, args, out, err)) {
+        return *code;
     }
     QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {

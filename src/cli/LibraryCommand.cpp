@@ -19,11 +19,10 @@ int RunLibraryCommand(const QStringList& args, QTextStream& out, QTextStream& er
     parser.addPositionalArgument(QStringLiteral("FILE.txt"), QStringLiteral("The library file."));
     char separator = '.';
     QString file;
-    if (const int code =
+    if (const std::optional<int> code =
             ParseOneFileCommand(parser, command, args, decimalPoint, QStringLiteral("library file"),
-                                separator, file, out, err);
-        code >= 0) {
-        return code;
+                                separator, file, out, err)) {
+        return *code;
     }
     TNuclideList library;
     const QString error = ReadNuclideLibraryFile(file, separator, library);

@@ -59,9 +59,9 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample files."),
                                  QStringLiteral("SAMPLE.vtb..."));
     char separator = '.';
-    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, separator, out, err)) {
+        return *code;
     }
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
@@ -116,29 +116,25 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     int status = ExitCode::Ok;
     for (const QString& file : files) {
         TWorkstation session;
-        if (int code = OpenAnalysisSamples(session, parser, setup, file, err); code < 0) {
-            code = SolveAnalysis(session, parser, setup, command, err);
-            if (code >= 0) {
-                return code; // a usage error holds for every sample
-            }
-        } else {
-            status = status == ExitCode::Ok ? code : status;
+        if (const std::optional<int> code =
+                OpenAnalysisSamples(session, parser, setup, file, err)) {
+            status = status == ExitCode::Ok ? *code : status;
             continue;
+        }
+        if (const std::optional<int> code = SolveAnalysis(session, parser, setup, command, err)) {
+            return *code; // a usage error holds for every sample
         }
         if (!IsTrue(session.State().MeasuredSample.Valid)) {
             err << file << ": the sample is not valid; nothing printed" << Qt::endl;
             status = status == ExitCode::Ok ? ExitCode::InputFailed : status;
             continue;
         }
-        // The main window prints after its analysis run, which has stored every
-        // peak's result in the sample; the label states those results.
+        // The page states the run that `zkcli analyse` prints for the same options.
         TAnalysisOptions options;
         options.DecimalSeparator = separator;
         options.BackgroundSubtraction = session.BackgroundSubtraction;
-        session.Analyse(options);
         const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
-        TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction,
-                                     session.Uncertainties, name, separator);
+        TPrintJob job = MakePrintJob(session.Analyse(options), name, separator);
         job.Moment = moment;
         job.Laboratory = lab;
         const QString path =

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The exit code of a spectrum file that could not be used (read, recognised or
-// converted) and of a sample that cannot be exported.
-constexpr int FileNotUsed = 1;
-
 QJsonObject TextSpectrumJson(const TTextSpectrum& read) {
     const TCalSpectrum& s = read.Spectrum;
     QJsonArray calibration;
@@ -82,11 +78,10 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The spectrum text file."));
     char separator = '.';
     QString file;
-    if (const int code =
+    if (const std::optional<int> code =
             ParseOneFileCommand(parser, command, args, decimalPoint,
-                                QStringLiteral("spectrum text file"), separator, file, out, err);
-        code >= 0) {
-        return code;
+                                QStringLiteral("spectrum text file"), separator, file, out, err)) {
+        return *code;
     }
 
     TWorkstation session;
@@ -100,11 +95,11 @@ int RunImportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (result.Status == CommandNotRun) {
         err << file << ": not a " << FormatNames(TFormatList::Read, u" or ")
             << " spectrum file, or it cannot be read" << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::FileNotUsed;
     }
     if (!result.Ok()) {
         err << result.MessageText() << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::FileNotUsed;
     }
     if (!result.Messages.isEmpty()) {
         err << result.MessageText() << Qt::endl; // what the import kept or left out
@@ -148,11 +143,10 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     parser.addPositionalArgument(QStringLiteral("SAMPLE.vtb"), QStringLiteral("The sample file."));
     char separator = '.';
     QString file;
-    if (const int code =
+    if (const std::optional<int> code =
             ParseOneFileCommand(parser, command, args, decimalPoint, QStringLiteral("sample file"),
-                                separator, file, out, err);
-        code >= 0) {
-        return code;
+                                separator, file, out, err)) {
+        return *code;
     }
     if (!parser.isSet(output)) {
         return UsageError(parser, command, QStringLiteral("no output file given (-o OUT.SPA)"),
@@ -179,11 +173,11 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         session.ExportSpectrumAs(parser.value(output), separator, *chosen);
     if (result.Status == CommandNotRun) {
         err << file << ": the sample is not valid; nothing was exported" << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::FileNotUsed;
     }
     if (!result.Ok()) {
         err << result.MessageText() << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::FileNotUsed;
     }
     // Notes on a calibration that is left out or written only roughly.
     WriteMessages(result, err, "note: ");
@@ -215,9 +209,9 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
     parser.addPositionalArgument(QStringLiteral("OUT"),
                                  QStringLiteral("The spectrum file to write."));
     char separator = '.';
-    if (const int code = ParseCommand(parser, command, args, decimalPoint, separator, out, err);
-        code >= 0) {
-        return code;
+    if (const std::optional<int> code =
+            ParseCommand(parser, command, args, decimalPoint, separator, out, err)) {
+        return *code;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2) {
@@ -244,7 +238,7 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
         return ExitCode::InputFailed;
     case TConversionStatus::OutputNotWritten:
         err << result.Messages.join(QLatin1Char('\n')) << Qt::endl;
-        return FileNotUsed;
+        return ExitCode::FileNotUsed;
     case TConversionStatus::Converted:
         break;
     }

@@ -1,6 +1,5 @@
 #include "printing/PrintProtocol.h"
 
-#include "analysis/BackgroundSubtraction.h"
 #include "core/NumberFormat.h"
 #include "core/SpectrumTextFile.h"
 #include "plots/Plots.h"
@@ -88,22 +87,6 @@ void Dot(QPainter& painter, int index, int x, int y, int size) {
     painter.setBrush(Qt::NoBrush);
 }
 
-// The peaks of the job's working copy, analysed as the analysis run analyses
-// them; for a job assembled without a run.
-TAnalysisRun AnalyseJobPeaks(const TPrintJob& job) {
-    TAnalysisRun run;
-    run.SampleValid = IsTrue(job.SampleFile.Valid);
-    run.WorkingCopy = job.SampleFile;
-    run.Subtracted = job.BackgroundSubtracted;
-    run.Background.Sample = job.Background;
-    TAnalysisOptions options;
-    options.BackgroundSubtraction = job.BackgroundSubtracted;
-    options.DecimalSeparator = job.DecimalSeparator;
-    AnalysePeaks(run, run.Background, job.TrapezoidResults, job.DoubletResults, options,
-                 job.Uncertainties);
-    return run;
-}
-
 // `text` cut with an ellipsis to at most `width` device pixels in the
 // painter's font.
 QString Fit(const QPainter& painter, const QString& text, int width) {
@@ -122,27 +105,13 @@ void WritingLine(QPainter& painter, int x0, int x1, int y, int width) {
 
 } // namespace
 
-TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
-                       const TUncertaintySettings& uncertainties, const QString& title,
-                       char decimalSeparator) {
+TPrintJob MakePrintJob(const TAnalysisRun& run, const QString& title, char decimalSeparator) {
     TPrintJob job;
     job.ProtocolName = title;
-    TSampleFile background = state.BackgroundSample;
-    job.SampleFile = PrepareWorkingCopy(state.MeasuredSample, background, subtractionChecked,
-                                        job.BackgroundSubtracted);
-    job.Background = state.BackgroundSample.Sample;
-    job.TrapezoidResults = state.TrapezoidResults;
-    job.DoubletResults = state.DoubletResults;
-    job.Uncertainties = uncertainties;
+    job.Run = run;
     job.DecimalSeparator = decimalSeparator;
-    TAnalysisState analysed = state;
-    TAnalysisOptions options;
-    options.BackgroundSubtraction = subtractionChecked;
-    options.DecimalSeparator = decimalSeparator;
-    job.Run = AnalyseSample(analysed, options, uncertainties);
-    job.Origins = ShowOrigins(state);
     job.MeasurementStart = QString::fromStdString(
-        MeasurementStartOfComment(CommentToText(state.MeasuredSample).toLatin1().toStdString()));
+        MeasurementStartOfComment(CommentToText(run.WorkingCopy).toLatin1().toStdString()));
     return job;
 }
 
@@ -267,22 +236,7 @@ void PrintTileCaption(QPainter& painter, const TPrintFrame& frame, int index,
               TileStatusText(status, result));
 }
 
-TPeakResult PrintedResult(const TPrintJob& job, int index) {
-    switch (PeakResultSource(job.TrapezoidResults, job.DoubletResults, index)) {
-    case TResultSource::Trapezoid:
-        return job.TrapezoidResults.Result[index].AsResult();
-    case TResultSource::Doublet:
-        return job.DoubletResults.Result[index].AsResult();
-    case TResultSource::Roi:
-        break;
-    }
-    if (index >= 0 && index < MaxPeaks)
-        return job.SampleFile.Results.Result[index];
-    return {0, 0, 0};
-}
-
-void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect,
-                       const TAnalysisRun* run) {
+void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect) {
     painter.fillRect(rect, Qt::white);
     Outline(painter, rect);
 
@@ -294,20 +248,21 @@ void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, cons
     const int c1 = rect.left() + Px(0.02 * w), c2 = rect.left() + Px(0.23 * w);
     const int c3 = rect.left() + Px(0.52 * w), c4 = rect.left() + Px(0.73 * w);
 
-    for (int i = 0; i < UsablePeaks(job.SampleFile.PeakList); ++i) {
+    for (const TPeakReport& report : job.Run.Peaks) {
+        const int i = report.Index;
         const bool left = i < 8;
         const int captionX = left ? c1 : c3;
         const int statementX = left ? c2 : c4;
         const int y = rect.top() + yo + (left ? i : i - 8) * rh;
         if (!label)
             Dot(painter, i, captionX, y + (fh - d) / 2, d);
-        const TPeakResult result = run && i < static_cast<int>(run->Peaks.size())
-                                       ? run->Peaks[i].Result
-                                       : PrintedResult(job, i);
+        const TPeakResult& result = report.Result;
         SetFont(painter, fh, result.Error > 0);
-        WriteText(painter, captionX + Px(1.5 * d), y, PeakCaption(job.SampleFile.PeakList.Peak[i]));
-        WriteText(painter, statementX, y,
-                  FormatActivityStatement(job.Uncertainties, label, result, job.DecimalSeparator));
+        WriteText(painter, captionX + Px(1.5 * d), y,
+                  PeakCaption(job.Run.WorkingCopy.PeakList.Peak[i]));
+        WriteText(
+            painter, statementX, y,
+            FormatActivityStatement(job.Run.Uncertainties, label, result, job.DecimalSeparator));
     }
 }
 
@@ -350,18 +305,19 @@ QString MeasurementText(const TPrintJob& job) {
 }
 
 QStringList OriginTexts(const TPrintJob& job) {
-    QStringList lines = job.Origins;
+    QStringList lines = job.Run.Origins;
     if (lines.size() >= 4)
-        lines[3] += job.BackgroundSubtracted
+        lines[3] += job.Run.Subtracted
                         ? QCoreApplication::translate("TPrintProtocol", " (subtracted)")
                         : QCoreApplication::translate("TPrintProtocol", " (not subtracted)");
     return lines;
 }
 
 QString CoverageText(const TPrintJob& job) {
-    if (job.Uncertainties.UncertaintySetupValid) {
+    const TUncertaintySettings& uncertainties = job.Run.Uncertainties;
+    if (uncertainties.UncertaintySetupValid) {
         const QString k = QString::fromStdString(
-            FormatGeneral(job.Uncertainties.UncertaintySetup.uFactor, job.DecimalSeparator, 3));
+            FormatGeneral(uncertainties.UncertaintySetup.uFactor, job.DecimalSeparator, 3));
         return QCoreApplication::translate(
                    "TPrintProtocol",
                    "Uncertainties after +/- are expanded total uncertainties, coverage factor k = "
@@ -515,43 +471,38 @@ std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparato
 }
 
 bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& job, bool label) {
-    if (!IsTrue(job.SampleFile.Valid) || page.width() <= 0 || page.height() <= 0)
+    const TSampleFile& sample = job.Run.WorkingCopy;
+    if (!IsTrue(sample.Valid) || page.width() <= 0 || page.height() <= 0)
         return false;
     painter.save();
     painter.setClipRect(page);
     painter.translate(page.topLeft());
     const TPrintFrame frame = PrintFrame(label, page.width(), page.height());
 
-    PrintDescription(painter, label, CommentToText(job.SampleFile), HeaderRect(label, frame));
+    PrintDescription(painter, label, CommentToText(sample), HeaderRect(label, frame));
     if (!label) {
         PrintLaboratoryHeader(painter, frame, job);
         PrintMeasurementLine(painter, frame, job);
     }
     const QRect spectrum = SpectrumRect(label, frame);
-    DrawSpectrumPlot(job.SampleFile, 0, 1, true, spectrum, painter);
-    PrintSampleLine(painter, label, frame, job.SampleFile.Sample.Parameter, spectrum.left(),
-                    spectrum.top(), job.DecimalSeparator);
+    DrawSpectrumPlot(sample, 0, 1, true, spectrum, painter);
+    PrintSampleLine(painter, label, frame, sample.Sample.Parameter, spectrum.left(), spectrum.top(),
+                    job.DecimalSeparator);
 
-    if (label) {
-        PrintResultsTable(painter, label, job, ResultsRect(label, frame));
-    } else {
-        TAnalysisRun analysed;
-        const TAnalysisRun& run = job.Run ? *job.Run : (analysed = AnalyseJobPeaks(job));
-        const int count = static_cast<int>(run.Peaks.size());
+    if (!label) {
+        const int count = static_cast<int>(job.Run.Peaks.size());
         QRect tile;
-        for (const TPeakReport& report : run.Peaks) {
+        for (const TPeakReport& report : job.Run.Peaks) {
             const int i = report.Index;
             TileRect(frame, count, i, tile);
-            const TPeakEntry& peak = job.SampleFile.PeakList.Peak[i];
+            const TPeakEntry& peak = sample.PeakList.Peak[i];
             switch (report.Source) {
             case TResultSource::Trapezoid:
-                DrawTrapezoidPlot(job.SampleFile.Sample.Spectrum, job.TrapezoidResults.Result[i],
-                                  painter, tile);
+                DrawTrapezoidPlot(sample.Sample.Spectrum, report.Trapezoid, painter, tile);
                 PrintTileCaption(painter, frame, i, peak, report.Result, tile, 0);
                 break;
             case TResultSource::Doublet:
-                DrawDoubletPlot(job.SampleFile.Sample.Spectrum, job.DoubletResults.Result[i],
-                                painter, tile);
+                DrawDoubletPlot(sample.Sample.Spectrum, report.Doublet, painter, tile);
                 PrintTileCaption(painter, frame, i, peak, report.Result, tile, 0);
                 break;
             case TResultSource::Roi: {
@@ -566,7 +517,9 @@ bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& jo
             }
             }
         }
-        PrintResultsTable(painter, label, job, ResultsRect(label, frame), &run);
+    }
+    PrintResultsTable(painter, label, job, ResultsRect(label, frame));
+    if (!label) {
         PrintOrigins(painter, frame, job);
         PrintSignOff(painter, frame, job);
     }
@@ -576,7 +529,7 @@ bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& jo
 }
 
 QByteArray PrintToPdfBytes(const TPrintJob& job, bool label, int dpi, const QPageSize& pageSize) {
-    if (!IsTrue(job.SampleFile.Valid))
+    if (!IsTrue(job.Run.WorkingCopy.Valid))
         return {};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -596,7 +549,7 @@ QByteArray PrintToPdfBytes(const TPrintJob& job, bool label, int dpi, const QPag
 
 bool PrintToPdf(const QString& path, const TPrintJob& job, bool label, int dpi,
                 const QPageSize& pageSize, QString& error) {
-    if (!IsTrue(job.SampleFile.Valid)) {
+    if (!IsTrue(job.Run.WorkingCopy.Valid)) {
         error = QCoreApplication::translate("TPrintProtocol", "The sample is not valid.");
         return false;
     }

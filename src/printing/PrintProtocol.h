@@ -13,7 +13,6 @@
 #pragma once
 
 #include "analysis/AnalysisRun.h"
-#include "analysis/UncertaintySettings.h"
 #include "core/sample_types.h"
 #include "printing/Laboratory.h"
 
@@ -27,44 +26,29 @@
 class QPainter;
 
 // What one print draws; the dialog keeps it from one print command to the
-// next. The sample is the analysed working copy: background subtracted when
-// BackgroundSubtracted is true. The protocol's tiles and table state the
-// peaks of `Run`, the analysis run of that copy; a job assembled without a
-// run has the peaks of its copy analysed when it is printed. Printing never
-// changes the main window's sample.
+// next. Every number the page states comes from `Run`, the analysis run that
+// the main window and zkcli show: its working copy (background subtracted
+// when Run.Subtracted) with its spectrum, comment, parameters and peak list,
+// each peak's result, ROI evaluation or solver result, the origins list and
+// the uncertainty settings. Printing analyses nothing and never changes the
+// main window's sample.
 struct TPrintJob {
     QString ProtocolName; // the title printed in the footer after "File: "
-    TSampleFile SampleFile{};
-    TSample Background{};
-    bool BackgroundSubtracted = false;
-    TTrapezoidResultList TrapezoidResults{};
-    TDoubletResultList DoubletResults{};
-    TUncertaintySettings Uncertainties{}; // for the activity statements
+    TAnalysisRun Run{};
     char DecimalSeparator = '.';
     // The moment the footer states; the current time when none is given.
     std::optional<QDateTime> Moment;
-    // The analysis run of SampleFile with the background and solver results
-    // above; none when the job was assembled by hand.
-    std::optional<TAnalysisRun> Run;
     // What a laboratory signs besides the analysis (protocol only): its name,
-    // address and operator, the start of the measurement as the comment names
-    // it ("yyyy-MM-ddTHH:mm:ss", empty when it names none) and the four lines
-    // of the origins list (energy/width, efficiency, peak list, background).
+    // address and operator, and the start of the measurement as the comment
+    // names it ("yyyy-MM-ddTHH:mm:ss", empty when it names none).
     TLaboratory Laboratory;
     QString MeasurementStart;
-    QStringList Origins;
 };
 
-// The job that "Sample" -> "Print protocol" hands to the dialog: a working
-// copy of the measured sample, background subtracted when `subtractionChecked`
-// and the subtraction could be carried out (an unfitting background leaves the
-// copy gross and BackgroundSubtracted false), the background sample, both
-// solver result lists, the uncertainty settings, `title`, and the analysis
-// run of the copy (the one the main window and zkcli show; `state` is left
-// unchanged).
-TPrintJob MakePrintJob(const TAnalysisState& state, bool subtractionChecked,
-                       const TUncertaintySettings& uncertainties, const QString& title,
-                       char decimalSeparator);
+// The job that "Sample" -> "Print protocol" hands to the dialog: `run`, the
+// analysis run of the sample as it is now, with `title` and the measurement
+// start that the run's working copy names. The laboratory is left empty.
+TPrintJob MakePrintJob(const TAnalysisRun& run, const QString& title, char decimalSeparator);
 
 // --- Layout -------------------------------------------------------------------
 
@@ -114,17 +98,10 @@ void PrintTileCaption(QPainter& painter, const TPrintFrame& frame, int index,
                       int status);
 QString TileStatusText(int status, const TPeakResult& result);
 
-// The table of every peak with its activity statement (bold for a measured
-// activity): peaks 0..7 in the left half, 8..15 in the right; dots in the
-// protocol only, and no uncertainties on the label. With `run` the lines
-// state its peaks' results, without it PrintedResult.
-void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect,
-                       const TAnalysisRun* run = nullptr);
-
-// The result a peak's table line states without an analysis run (the label):
-// a significant trapezoid result, else a solved doublet result, else the
-// result stored in the sample.
-TPeakResult PrintedResult(const TPrintJob& job, int index);
+// The table of every peak of the job's run with its activity statement
+// (bold for a measured activity): peaks 0..7 in the left half, 8..15 in the
+// right; dots in the protocol only, and no uncertainties on the label.
+void PrintResultsTable(QPainter& painter, bool label, const TPrintJob& job, const QRect& rect);
 
 // "<short date>, <long time>, File: <title>" in bold italic at the bottom of
 // the frame.
@@ -169,19 +146,19 @@ std::optional<QPageSize> SheetFromText(const QString& text, char decimalSeparato
 // --- Whole page -----------------------------------------------------------------
 
 // Draws the protocol (or label) of `job` onto `painter`, whose page spans
-// `page` (usually 0,0 to the device's width and height). A job whose sample is
-// not valid draws nothing and returns false. The protocol's tiles and table
-// state the job's analysis run; the label states the results stored in the
-// sample and the solver results.
+// `page` (usually 0,0 to the device's width and height). A job whose run's
+// working copy is not valid draws nothing and returns false. The protocol's
+// tiles and table and the label's table state the job's analysis run.
 bool PrintProtocolPage(QPainter& painter, const QRect& page, const TPrintJob& job, bool label);
 
 // The one-page PDF of `job`: the whole sheet of `pageSize` without margins at
 // `dpi` dots per inch (A4 at 600 gives 4960 x 7016 pixels), all text as text.
 // The file is replaced atomically: on failure `error` says why, false is
-// returned and an earlier file at `path` is left as it was. A job whose sample
-// is not valid writes nothing and gives "The sample is not valid." as error.
+// returned and an earlier file at `path` is left as it was. A job whose
+// working copy is not valid writes nothing and gives "The sample is not valid." as error.
 bool PrintToPdf(const QString& path, const TPrintJob& job, bool label, int dpi,
                 const QPageSize& pageSize, QString& error);
 
-// The same PDF as bytes in memory (empty for a job whose sample is not valid).
+// The same PDF as bytes in memory (empty for a job whose working copy is not
+// valid).
 QByteArray PrintToPdfBytes(const TPrintJob& job, bool label, int dpi, const QPageSize& pageSize);

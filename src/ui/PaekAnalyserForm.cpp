@@ -795,9 +795,9 @@ void TPaekAnalyserForm::R_CalibrationClick(TEfficiencyEditor& calibrator) {
 }
 
 void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
-    TPrintJob job =
-        MakePrintJob(Session.State(), Session.BackgroundSubtraction, Session.Uncertainties,
-                     Session.PrintTitle(), LocaleDecimalSeparator());
+    // The run of the sample as it is now: an edited comment runs no analysis.
+    TPrintJob job = MakePrintJob(Session.Analyse(CurrentOptions()), Session.PrintTitle(),
+                                 LocaleDecimalSeparator());
     job.Laboratory = ReadLaboratory(*UserSettings());
     printer.PrintProtocol(job);
 }

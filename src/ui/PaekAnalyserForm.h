@@ -127,8 +127,8 @@ public:
     // The calibrator that "Import" offers for a spectrum without calibration.
     void SetAutoCalibrator(TAutoCalibrator* calibrator) { AutoCalibrator = calibrator; }
     // "Sample" -> "Print protocol": hands the print dialog a job of the
-    // working copy (background subtracted as the analysis does), both solver
-    // results and the file-name part of the caption as title.
+    // analysis run of the sample as it is now (with the window's options),
+    // the file-name part of the caption as title and the kept laboratory.
     void PrintprotocolClick(TPrinterForm& printer);
     void DefineAnalysisClick();
     void UseAnalysisClick();

@@ -122,7 +122,7 @@ void TPrinterForm::ShowSelectedPrinter() {
 }
 
 void TPrinterForm::PrintProtocol(const TPrintJob& job) {
-    if (job.SampleFile.Valid == 0) {
+    if (job.Run.WorkingCopy.Valid == 0) {
         return;
     }
     PrintJob = job;

@@ -33,7 +33,7 @@ public:
     ~TPrinterForm() override;
 
     // Keeps `job` for printing, shows the current printer and the dialog
-    // modally. A job whose sample is not valid does nothing.
+    // modally. A job whose working copy is not valid does nothing.
     void PrintProtocol(const TPrintJob& job);
 
     // "Setup": Qt's print dialog on the current printer; whatever the user

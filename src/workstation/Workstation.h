@@ -50,11 +50,29 @@ struct TTextSpectrum {
     TFileCalibration Calibration{};
 };
 
+// How an operation ended. Ok and the codes 1 to 5 are the instrument link's
+// status codes (TComStatus); CommandFailed and CommandNotRun have the values
+// the link gives a downloaded sample that could not be saved (6) and a
+// download the user ended (255). zkcli's instrument commands exit with the
+// value.
+enum class TCommandStatus : std::uint8_t {
+    Ok = 0,
+    PortNotAvailable = 1, // the port could not be opened
+    TimeOut = 2,          // the instrument did not answer in time, or not in full
+    MemoryFailed = 3,     // the instrument could not access its memory
+    Busy = 4,             // the instrument is measuring or downloading
+    Unexpected = 5,       // the instrument answered something else
+    CommandFailed = 6,    // a file could not be read or written
+    CommandNotRun = 255,  // cancelled, or nothing to work on
+};
+
+// The operations' own outcomes, as the operations and their callers name them.
+inline constexpr TCommandStatus CommandFailed = TCommandStatus::CommandFailed;
+inline constexpr TCommandStatus CommandNotRun = TCommandStatus::CommandNotRun;
+
 struct TCommandResult {
-    // 0 success; the instrument status codes 1..6; 255 when the operation
-    // did not run (nothing to work on, cancelled); 1 for a failed file read
-    // or write.
-    int Status = 0;
+    // How the operation ended; Ok unless it failed or did not run.
+    TCommandStatus Status = TCommandStatus::Ok;
     QStringList Messages;           // shown one after the other, in order
     std::optional<QString> Caption; // the main window's new caption
     std::optional<QString> Comment; // the comment edit's new text
@@ -64,7 +82,7 @@ struct TCommandResult {
     // written or taken, and where. Empty when there is nothing to say.
     QString Outcome;
 
-    bool Ok() const { return Status == 0; }
+    bool Ok() const { return Status == TCommandStatus::Ok; }
     // The messages joined by line ends; empty when there are none.
     QString MessageText() const { return Messages.join(QLatin1Char('\n')); }
 };
@@ -74,11 +92,6 @@ inline const QString AutoCalibrationOrigin = QStringLiteral("automatic calibrati
 
 // The main window's caption before any operation names a sample.
 inline const QString ProgramCaption = QStringLiteral("Zel Korda Works " ZK_VERSION);
-
-// The statuses of TCommandResult besides the instrument's own (0 to 6), each
-// a value of its own.
-inline constexpr int CommandFailed = 254; // a file could not be read or written
-inline constexpr int CommandNotRun = 255; // cancelled, or nothing to work on
 
 // Which file names "Open" takes as sample files.
 enum class TSampleName {

@@ -13,9 +13,24 @@
 
 namespace {
 
+static_assert(static_cast<TComStatus>(TCommandStatus::PortNotAvailable) ==
+              ComStatus::PortNotAvailable);
+static_assert(static_cast<TComStatus>(TCommandStatus::TimeOut) == ComStatus::TimeOut);
+static_assert(static_cast<TComStatus>(TCommandStatus::MemoryFailed) == ComStatus::MemoryFailed);
+static_assert(static_cast<TComStatus>(TCommandStatus::Busy) == ComStatus::Busy);
+static_assert(static_cast<TComStatus>(TCommandStatus::Unexpected) == ComStatus::Unexpected);
+static_assert(static_cast<TComStatus>(CommandFailed) == ComStatus::WriteFailed);
+static_assert(static_cast<TComStatus>(CommandNotRun) == ComStatus::Cancelled);
+
+// The outcome of an operation that ended with the link's `status`: the same
+// value (a download's unsaved sample is CommandFailed).
+TCommandStatus CommandStatus(TComStatus status) {
+    return static_cast<TCommandStatus>(status);
+}
+
 TCommandResult StatusResult(TComStatus status) {
     TCommandResult result;
-    result.Status = status;
+    result.Status = CommandStatus(status);
     const QString text = StatusMessage(status);
     if (!text.isEmpty()) {
         result.Messages << text;
@@ -241,7 +256,7 @@ TCommandResult TWorkstation::ClearMemory(const QString& port) {
     const TComStatus status = Exchange([&] { return ComClearMemory(port, InstrumentLink); });
     if (status == ComStatus::Busy) {
         TCommandResult result;
-        result.Status = status;
+        result.Status = CommandStatus(status);
         result.Messages << QCoreApplication::translate(
             "TWorkstation", "Can not clear memory during data download!");
         return result;
@@ -296,7 +311,7 @@ namespace {
 
 TCommandResult TransferResult(TComStatus status) {
     TCommandResult result;
-    result.Status = status;
+    result.Status = CommandStatus(status);
     result.Messages << (status == ComStatus::Ok
                             ? QCoreApplication::translate("TWorkstation", "Done!")
                             : QCoreApplication::translate("TWorkstation",

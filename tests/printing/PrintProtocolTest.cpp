@@ -139,25 +139,38 @@ const QSize A4At600(4960, 7016);
 
 // --- Samples ------------------------------------------------------------------
 
-// A 2048-channel sample (channel = keV, sigma 4) with `peaks` lines named
-// "Line-NN", each with a Gaussian of 10000 counts, and the comment `comment`.
-TPrintJob MakeJob(int peaks, const QString& comment = QStringLiteral("Garden soil")) {
-    TPrintJob job;
-    job.SampleFile = FlatSample(2048, 100);
-    SetCalibration(job.SampleFile, ChannelIsKeV, ConstantWidth(4), FivePercent);
-    SetMeasurement(job.SampleFile, 3600, 0.5f);
-    job.SampleFile.Sample.Parameter.SerialNumber = 1203;
-    job.SampleFile.Sample.Parameter.SampleID = 42;
+// A state whose measured sample has 2048 channels (channel = keV, sigma 4),
+// `peaks` lines named "Line-NN", each with a Gaussian of 10000 counts, and
+// the comment `comment`.
+TAnalysisState MakeState(int peaks, const QString& comment = QStringLiteral("Garden soil")) {
+    TAnalysisState state;
+    TSampleFile& sample = state.MeasuredSample;
+    sample = FlatSample(2048, 100);
+    SetCalibration(sample, ChannelIsKeV, ConstantWidth(4), FivePercent);
+    SetMeasurement(sample, 3600, 0.5f);
+    sample.Sample.Parameter.SerialNumber = 1203;
+    sample.Sample.Parameter.SampleID = 42;
     for (int i = 0; i < peaks; ++i) {
         const int energy = 100 + 120 * i;
-        AddGaussian(job.SampleFile.Sample.Spectrum, energy, 4, 10000);
-        AddPeak(job.SampleFile, QStringLiteral("Line-%1").arg(i, 2, 10, QLatin1Char('0')), energy,
-                50);
+        AddGaussian(sample.Sample.Spectrum, energy, 4, 10000);
+        AddPeak(sample, QStringLiteral("Line-%1").arg(i, 2, 10, QLatin1Char('0')), energy, 50);
     }
-    TextToComment(job.SampleFile, comment);
-    job.ProtocolName = QStringLiteral("soil.vtb");
+    TextToComment(sample, comment);
+    return state;
+}
+
+// The job of the analysis run of `state`, as the main window hands it over.
+TPrintJob JobOf(TAnalysisState state, bool subtract = false,
+                const TUncertaintySettings& settings = {}) {
+    TAnalysisOptions options;
+    options.BackgroundSubtraction = subtract;
+    TPrintJob job = MakePrintJob(AnalyseSample(state, options, settings), "soil.vtb", '.');
     job.Moment = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
     return job;
+}
+
+TPrintJob MakeJob(int peaks, const QString& comment = QStringLiteral("Garden soil")) {
+    return JobOf(MakeState(peaks, comment));
 }
 
 TRecordingEngine& Record(TRecordingDevice& device, const TPrintJob& job, bool label,
@@ -359,7 +372,7 @@ TEST(PrintPage, ProtocolOfSixteenPeaksUsesFourRowsAndBothHalvesOfTheTable) {
 
     // Each caption twice: above its tile (with a dot right of it) and in the table.
     for (int i = 0; i < 16; ++i) {
-        const QString caption = PeakCaption(MakeJob(16).SampleFile.PeakList.Peak[i]);
+        const QString caption = PeakCaption(MakeJob(16).Run.WorkingCopy.PeakList.Peak[i]);
         std::vector<QPoint> at;
         for (const TWrittenText& t : e.Texts)
             if (t.Text == caption)
@@ -390,7 +403,8 @@ TEST(PrintPage, ProtocolOfSixteenPeaksUsesFourRowsAndBothHalvesOfTheTable) {
     EXPECT_TRUE(footer->Text.contains("9:30:15") || footer->Text.contains("09:30:15"));
     EXPECT_LE(footer->Baseline.y(), f.Y0 + f.H);
     EXPECT_TRUE(footer->Bold);
-    const TWrittenText* line = Find(e, SampleLineText(MakeJob(16).SampleFile.Sample.Parameter));
+    const TWrittenText* line =
+        Find(e, SampleLineText(MakeJob(16).Run.WorkingCopy.Sample.Parameter));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->Baseline.x(), 496);
     EXPECT_LT(line->Baseline.y(), 1175);
@@ -403,7 +417,7 @@ TEST(PrintPage, ProtocolOfSixteenPeaksUsesFourRowsAndBothHalvesOfTheTable) {
     };
     EXPECT_NEAR(cell(footer), 80, 1);
     EXPECT_NEAR(cell(line), 80, 1);
-    const QString last = PeakCaption(MakeJob(16).SampleFile.PeakList.Peak[15]);
+    const QString last = PeakCaption(MakeJob(16).Run.WorkingCopy.PeakList.Peak[15]);
     const TWrittenText* inTable = nullptr; // the caption's second writing
     for (const TWrittenText& t : e.Texts)
         inTable = t.Text == last ? &t : inTable;
@@ -428,9 +442,8 @@ TEST(PrintPage, ThreePeaksFillOnlyTheFirstOfTwoRows) {
 
 TEST(PrintPage, LabelHasNoDotsNoTilesAndBoldMeasuredActivities) {
     TPrintJob job = MakeJob(2);
-    job.SampleFile.Results.Size = 2;
-    job.SampleFile.Results.Result[0] = {12.3f, 8, 900};
-    job.SampleFile.Results.Result[1] = {4.5f, -1, 0};
+    job.Run.Peaks[0].Result = {12.3f, 8, 900};
+    job.Run.Peaks[1].Result = {4.5f, -1, 0};
     TRecordingDevice device(A4At600);
     const TRecordingEngine& e = Record(device, job, true);
     EXPECT_TRUE(e.Dots.empty());
@@ -443,10 +456,10 @@ TEST(PrintPage, LabelHasNoDotsNoTilesAndBoldMeasuredActivities) {
     ASSERT_NE(limit, nullptr);
     EXPECT_TRUE(measured->Bold);
     EXPECT_FALSE(limit->Bold);
-    EXPECT_TRUE(Find(e, PeakCaption(job.SampleFile.PeakList.Peak[0]))->Bold);
-    EXPECT_FALSE(Find(e, PeakCaption(job.SampleFile.PeakList.Peak[1]))->Bold);
+    EXPECT_TRUE(Find(e, PeakCaption(job.Run.WorkingCopy.PeakList.Peak[0]))->Bold);
+    EXPECT_FALSE(Find(e, PeakCaption(job.Run.WorkingCopy.PeakList.Peak[1]))->Bold);
     // Captions without dots start at the first column.
-    EXPECT_EQ(Find(e, PeakCaption(job.SampleFile.PeakList.Peak[0]))->Baseline.x(),
+    EXPECT_EQ(Find(e, PeakCaption(job.Run.WorkingCopy.PeakList.Peak[0]))->Baseline.x(),
               int(std::lround(0.02 * 4960)));
 }
 
@@ -491,101 +504,103 @@ TEST(PrintPage, EmptyCommentPrintsNoLine) {
 }
 
 TEST(PrintPage, SignificantTrapezoidWinsOverADoublet) {
-    TPrintJob job = MakeJob(2);
-    job.DoubletResults.Valid = true;
-    job.DoubletResults.Result[1].Solved = true;
-    job.DoubletResults.Result[1].Area = 999;
-    job.DoubletResults.Result[1].Activity = 77;
-    job.DoubletResults.Result[1].Error = 3;
-    job.TrapezoidResults.Valid = true;
-    TTrapezoidResult& t = job.TrapezoidResults.Result[1];
+    TAnalysisState state = MakeState(2);
+    state.DoubletResults.Valid = true;
+    TDoubletResult& doublet = state.DoubletResults.Result[1];
+    doublet.Solved = true;
+    doublet.Area = 999;
+    doublet.Activity = 77;
+    doublet.Error = 3;
+    state.TrapezoidResults.Valid = true;
+    TTrapezoidResult& t = state.TrapezoidResults.Result[1];
     t.Significant = true;
     t.Activity = 12.3f;
     t.Error = 5;
     t.Area = 1234.4f;
     t.Geometry.CenterChannel = 220;
     t.Geometry.Sigma = 4;
-    TRecordingDevice device(A4At600);
-    const TRecordingEngine& e = Record(device, job, false);
-    EXPECT_NE(Find(e, "1234 counts"), nullptr);
-    EXPECT_EQ(Find(e, "999 counts"), nullptr);
-    const QString statement = FormatActivityStatement(job.Uncertainties, false, t.AsResult(), '.');
-    EXPECT_NE(Find(e, statement), nullptr);
-    EXPECT_EQ(PrintedResult(job, 1).Activity, 12.3f);
-    job.TrapezoidResults.Result[1].Significant = false;
-    EXPECT_EQ(PrintedResult(job, 1).Activity, 77.0f);
+    const auto statement = [](const TPeakResult& result, bool label) {
+        return FormatActivityStatement(TUncertaintySettings{}, label, result, '.');
+    };
+    // The run carries the solver result its tile draws.
+    const TPeakReport trapezoidPeak = JobOf(state).Run.Peaks[1];
+    EXPECT_EQ(trapezoidPeak.Source, TResultSource::Trapezoid);
+    EXPECT_EQ(trapezoidPeak.Trapezoid.Geometry.CenterChannel, 220);
+    for (const bool label : {false, true}) {
+        TRecordingDevice device(A4At600);
+        const TRecordingEngine& e = Record(device, JobOf(state), label);
+        EXPECT_EQ(Find(e, "1234 counts") != nullptr, !label);
+        EXPECT_EQ(Find(e, "999 counts"), nullptr);
+        EXPECT_NE(Find(e, statement(t.AsResult(), label)), nullptr) << label;
+    }
+    // Without a significant trapezoid result the doublet's stands, on both pages.
+    t.Significant = false;
+    EXPECT_EQ(JobOf(state).Run.Peaks[1].Doublet.Area, 999.0f);
+    for (const bool label : {false, true}) {
+        TRecordingDevice device(A4At600);
+        const TRecordingEngine& e = Record(device, JobOf(state), label);
+        EXPECT_EQ(Find(e, "999 counts") != nullptr, !label);
+        EXPECT_NE(Find(e, statement(doublet.AsResult(), label)), nullptr) << label;
+    }
 }
 
 TEST(PrintPage, PeakThatCannotBeEvaluatedShowsTheCrossedFrame) {
-    TPrintJob job = MakeJob(1);
-    job.SampleFile.PeakList.Peak[0].Energy = 5000; // beyond the spectrum: stops before the ROI
+    TAnalysisState state = MakeState(1);
+    state.MeasuredSample.PeakList.Peak[0].Energy = 5000; // beyond the spectrum: no ROI
     TRecordingDevice device(A4At600);
-    const TRecordingEngine& e = Record(device, job, false);
+    const TRecordingEngine& e = Record(device, JobOf(state), false);
     EXPECT_NE(Find(e, "No valid ROI"), nullptr);
     EXPECT_NE(Find(e, "0 counts"), nullptr);
 }
 
 TEST(PrintPage, SubtractedBackgroundPrintsTheReportsValues) {
-    TAnalysisState state;
-    state.MeasuredSample = MakeJob(3).SampleFile;
+    TAnalysisState state = MakeState(3);
     state.BackgroundSample = FlatSample(2048, 40);
     SetMeasurement(state.BackgroundSample, 7200, 1);
     TUncertaintySettings settings;
-    TPrintJob job = MakePrintJob(state, true, settings, "soil.vtb", '.');
-    EXPECT_TRUE(job.BackgroundSubtracted);
-    EXPECT_FLOAT_EQ(job.SampleFile.Sample.Spectrum.Channel[5], 100 - 20);
+    TPrintJob job = JobOf(state, true, settings);
+    EXPECT_TRUE(job.Run.Subtracted);
+    EXPECT_FLOAT_EQ(job.Run.WorkingCopy.Sample.Spectrum.Channel[5], 100 - 20);
 
-    TAnalysisState analysed = state;
-    TAnalysisOptions options;
-    options.BackgroundSubtraction = true;
-    const TAnalysisRun run = AnalyseSample(analysed, options, settings);
-    ASSERT_EQ(run.Peaks.size(), 3u);
+    ASSERT_EQ(job.Run.Peaks.size(), 3u);
     TRecordingDevice device(A4At600);
     const TRecordingEngine& e = Record(device, job, false);
-    for (const TPeakReport& p : run.Peaks) {
+    for (const TPeakReport& p : job.Run.Peaks) {
         EXPECT_NE(Find(e, FormatActivityStatement(settings, false, p.Result, '.')), nullptr);
         EXPECT_NE(Find(e, TileStatusText(p.Code.value_or(0), p.Result)), nullptr);
     }
+    EXPECT_TRUE(OriginTexts(job)[3].endsWith(" (subtracted)"));
 
     // An unfitting background leaves the copy gross and the flag false.
     state.BackgroundSample.Sample.Spectrum.Size = 1024;
-    job = MakePrintJob(state, true, settings, "soil.vtb", '.');
-    EXPECT_FALSE(job.BackgroundSubtracted);
-    EXPECT_FLOAT_EQ(job.SampleFile.Sample.Spectrum.Channel[5], 100);
+    job = JobOf(state, true, settings);
+    EXPECT_FALSE(job.Run.Subtracted);
+    EXPECT_FLOAT_EQ(job.Run.WorkingCopy.Sample.Spectrum.Channel[5], 100);
 }
 
-TEST(PrintPage, ProtocolStatesTheJobsRun) {
-    TAnalysisState state;
-    state.MeasuredSample = MakeJob(3).SampleFile;
+TEST(PrintPage, ProtocolAndLabelStateTheJobsRun) {
+    TAnalysisState state = MakeState(3);
     state.BackgroundSample = FlatSample(2048, 40);
     SetMeasurement(state.BackgroundSample, 7200, 1);
     TUncertaintySettings settings;
-    TPrintJob job = MakePrintJob(state, true, settings, "soil.vtb", '.');
-    job.Moment = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
-    ASSERT_TRUE(job.Run.has_value());
-    ASSERT_EQ(job.Run->Peaks.size(), 3u);
-    ASSERT_EQ(job.Run->Peaks[1].Source, TResultSource::Roi);
+    TPrintJob job = JobOf(state, true, settings);
+    ASSERT_EQ(job.Run.Peaks.size(), 3u);
+    ASSERT_EQ(job.Run.Peaks[1].Source, TResultSource::Roi);
 
-    // A job without a run has its copy analysed when printed: the same page.
-    TPrintJob withoutRun = job;
-    withoutRun.Run.reset();
-    TRecordingDevice a(A4At600), b(A4At600);
-    const TRecordingEngine& withRun = Record(a, job, false);
-    const TRecordingEngine& analysed = Record(b, withoutRun, false);
-    ASSERT_EQ(withRun.Texts.size(), analysed.Texts.size());
-    for (size_t k = 0; k < withRun.Texts.size(); ++k) {
-        EXPECT_EQ(withRun.Texts[k].Text, analysed.Texts[k].Text);
-        EXPECT_EQ(withRun.Texts[k].Baseline, analysed.Texts[k].Baseline);
-    }
-
-    // The tile and the table line state the run's result; nothing is evaluated again.
-    TPeakReport& peak = job.Run->Peaks[1];
+    // The tile and the table lines state the run's result, not the one the
+    // copy holds; nothing is evaluated again.
+    TPeakReport& peak = job.Run.Peaks[1];
     peak.Result = {55.5f, 7, 4321};
     peak.Roi.Code = 0;
-    TRecordingDevice c(A4At600);
-    const TRecordingEngine& e = Record(c, job, false);
-    EXPECT_NE(Find(e, "4321 counts"), nullptr);
-    EXPECT_NE(Find(e, FormatActivityStatement(settings, false, peak.Result, '.')), nullptr);
+    job.Run.WorkingCopy.Results.Result[1] = {66.6f, 8, 999};
+    for (const bool label : {false, true}) {
+        TRecordingDevice device(A4At600);
+        const TRecordingEngine& e = Record(device, job, label);
+        EXPECT_EQ(Find(e, "4321 counts") != nullptr, !label);
+        EXPECT_NE(Find(e, FormatActivityStatement(settings, label, peak.Result, '.')), nullptr)
+            << label;
+        EXPECT_EQ(CountStartingWith(e, "66.6"), 0) << label;
+    }
 }
 
 // --- The laboratory's lines ------------------------------------------------------
@@ -593,8 +608,7 @@ TEST(PrintPage, ProtocolStatesTheJobsRun) {
 // A state whose sample names its start in the comment and whose four origins
 // are known, printed for a laboratory with the expanded uncertainty k = 2.
 TPrintJob LaboratoryJob(int peaks = 16) {
-    TAnalysisState state;
-    state.MeasuredSample = MakeJob(peaks, "Imported loess, started 2016-05-18T11:55:14").SampleFile;
+    TAnalysisState state = MakeState(peaks, "Imported loess, started 2016-05-18T11:55:14");
     state.EWCalOrigin = "loess.ewcal";
     state.EfficiencyOrigin = "Zel Korda SN 1203";
     state.PeakListOrigin = "Natural.gpl";
@@ -602,8 +616,7 @@ TPrintJob LaboratoryJob(int peaks = 16) {
     TUncertaintySettings settings;
     settings.UncertaintySetup = {0.01, 0.05, 0.02, 2};
     settings.UncertaintySetupValid = true;
-    TPrintJob job = MakePrintJob(state, false, settings, "soil.vtb", '.');
-    job.Moment = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
+    TPrintJob job = JobOf(state, false, settings);
     job.Laboratory = {"Radiation Laboratory", {"1 Main Street", "12345 Town"}, "A. Miller"};
     return job;
 }
@@ -634,7 +647,7 @@ TEST(PrintLaboratory, EachLineSitsInTheSpaceTheBlocksLeave) {
     EXPECT_TRUE(MeasurementText(job).startsWith("Measurement started: "));
     EXPECT_TRUE(MeasurementText(job).endsWith(", 11:55:14"));
     const int start = found(MeasurementText(job));
-    const int sampleLine = found(SampleLineText(job.SampleFile.Sample.Parameter));
+    const int sampleLine = found(SampleLineText(job.Run.WorkingCopy.Sample.Parameter));
     EXPECT_GT(start - 60, HeaderRect(false, f).bottom()); // its cell, not only its baseline
     EXPECT_LT(start + 20, sampleLine - 60);
 
@@ -645,7 +658,7 @@ TEST(PrintLaboratory, EachLineSitsInTheSpaceTheBlocksLeave) {
     EXPECT_EQ(origins[3], "Background spectrum: Background_4096.vtb (not subtracted)");
     QRect tile;
     TileRect(f, 16, 0, tile);
-    const int caption = found(PeakCaption(job.SampleFile.PeakList.Peak[0]));
+    const int caption = found(PeakCaption(job.Run.WorkingCopy.PeakList.Peak[0]));
     for (const QString& origin : origins) {
         const int y = found(origin);
         EXPECT_GT(y - 45, SpectrumRect(false, f).bottom()) << origin.toStdString();
@@ -676,8 +689,8 @@ TEST(PrintLaboratory, WithoutLaboratoryStartOrSettings) {
     TPrintJob job = LaboratoryJob(3);
     job.Laboratory = {};
     job.MeasurementStart.clear();
-    job.Uncertainties.UncertaintySetupValid = false;
-    job.BackgroundSubtracted = true;
+    job.Run.Uncertainties.UncertaintySetupValid = false;
+    job.Run.Subtracted = true;
     TRecordingDevice device(A4At600);
     const TRecordingEngine& e = Record(device, job, false);
     for (const TWrittenText& t : e.Texts)
@@ -718,8 +731,8 @@ TEST(PrintLaboratory, MeasurementStartAsTheCommentNamesIt) {
 }
 
 TEST(PrintPage, InvalidSampleDrawsNothing) {
-    TPrintJob job = MakeJob(2);
-    job.SampleFile.Valid = 0;
+    TPrintJob job = JobOf(TAnalysisState{});
+    EXPECT_FALSE(job.Run.SampleValid);
     TRecordingDevice device(A4At600);
     QPainter painter(&device);
     EXPECT_FALSE(PrintProtocolPage(painter, QRect(QPoint(0, 0), A4At600), job, false));
@@ -793,18 +806,20 @@ TEST(PrintPixels, SpectrumMarkersAreSevenPixelsWideAt600Dpi) {
 }
 
 TEST(PrintPixels, HostileJobsDrawNothingOutsideThePage) {
-    TPrintJob job = MakeJob(0, QString(255, QLatin1Char('M')));
-    for (int i = 0; i < 16; ++i) {
-        AddPeak(job.SampleFile, QStringLiteral("ABCDEFGHIJKLMNOP"), 65535, 1e30f);
-        job.SampleFile.Results.Result[i] = {std::numeric_limits<float>::quiet_NaN(),
-                                            std::numeric_limits<float>::infinity(), 3e38f};
-    }
-    job.SampleFile.Results.Size = 16;
-    job.SampleFile.Sample.Parameter.Weight = std::numeric_limits<float>::quiet_NaN();
-    job.TrapezoidResults.Valid = true;
-    job.TrapezoidResults.Result[3].Significant = true;
-    job.TrapezoidResults.Result[3].Area = std::numeric_limits<float>::infinity();
-    job.TrapezoidResults.Result[3].Geometry.Sigma = 1e300;
+    TAnalysisState state = MakeState(0, QString(255, QLatin1Char('M')));
+    for (int i = 0; i < 16; ++i)
+        AddPeak(state.MeasuredSample, QStringLiteral("ABCDEFGHIJKLMNOP"), 65535, 1e30f);
+    state.MeasuredSample.Sample.Parameter.Weight = std::numeric_limits<float>::quiet_NaN();
+    state.TrapezoidResults.Valid = true;
+    state.TrapezoidResults.Result[3].Significant = true;
+    state.TrapezoidResults.Result[3].Area = std::numeric_limits<float>::infinity();
+    state.TrapezoidResults.Result[3].Geometry.Sigma = 1e300;
+    TPrintJob job = JobOf(state);
+    ASSERT_EQ(job.Run.Peaks.size(), 16u);
+    for (TPeakReport& report : job.Run.Peaks)
+        if (report.Source == TResultSource::Roi)
+            report.Result = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(), 3e38f};
     for (const bool label : {false, true}) {
         // A label printer's page, 2 x 1 inches at 200 dpi, inside a larger image.
         for (const QSize page : {QSize(400, 200), QSize(40, 20), QSize(1, 1)}) {
@@ -843,19 +858,23 @@ TEST(PrintPdf, EveryPrintedLineIsTextInThePdf) {
     QTemporaryDir dir;
     for (const bool label : {false, true}) {
         TPrintJob job = MakeJob(16, "Garden soil, dried and sieved");
-        job.SampleFile.Results.Result[0] = {12.3f, 8, 900};
+        job.Run.Peaks[0].Result = {12.3f, 8, 900};
         const QPageSize sheet =
             label ? QPageSize(QSizeF(4, 2), QPageSize::Inch) : QPageSize(QPageSize::A4);
         const QSize page = label ? QSize(2400, 1200) : A4At600;
         const QString path = dir.filePath(label ? "label.pdf" : "protocol.pdf");
         QString error;
         ASSERT_TRUE(PrintToPdf(path, job, label, 600, sheet, error)) << error.toStdString();
-        const QString text = ExtractText(path);
+        // The extractor keeps no space at a line's end (an origin without a
+        // file: "Efficiency calibration: "), may widen the space between words
+        // and gives ligatures as one character.
+        const QString text =
+            ExtractText(path).normalized(QString::NormalizationForm_KC).simplified();
         TRecordingDevice device(page);
         const TRecordingEngine& e = Record(device, job, label, page);
         ASSERT_FALSE(e.Texts.empty());
         for (const TWrittenText& t : e.Texts)
-            EXPECT_TRUE(text.contains(t.Text)) << label << " " << t.Text.toStdString();
+            EXPECT_TRUE(text.contains(t.Text.simplified())) << label << " " << t.Text.toStdString();
     }
 }
 
@@ -907,13 +926,14 @@ TEST_P(LabelOnSheets, NoTwoWordsOverlapAndAllLieOnTheSheet) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // A full table of wide statements: sixteen peaks, measured activities in
     // bold and detection limits, and a comment of two lines.
-    TPrintJob job = MakeJob(16, "Garden soil, dried and sieved < 2 mm, 0.5 l Marinelli beaker, "
-                                "north meadow, depth 0 to 5 cm");
-    job.SampleFile.PeakList.Peak[0] = PeakLine("Am241", 60, 35.9f);
-    job.SampleFile.PeakList.Peak[15] = PeakLine("Tl208", 2615, 35.6f);
-    job.SampleFile.Results.Size = 16;
+    TAnalysisState state = MakeState(16, "Garden soil, dried and sieved < 2 mm, 0.5 l Marinelli "
+                                         "beaker, north meadow, depth 0 to 5 cm");
+    state.MeasuredSample.PeakList.Peak[0] = PeakLine("Am241", 60, 35.9f);
+    state.MeasuredSample.PeakList.Peak[15] = PeakLine("Tl208", 2615, 35.6f);
+    TPrintJob job = JobOf(state);
+    ASSERT_EQ(job.Run.Peaks.size(), 16u);
     for (int i = 0; i < 16; ++i)
-        job.SampleFile.Results.Result[i] = {1508.8f, i % 3 == 2 ? -1.0f : 60.0f, 1500};
+        job.Run.Peaks[i].Result = {1508.8f, i % 3 == 2 ? -1.0f : 60.0f, 1500};
     QTemporaryDir dir;
     const QString path = dir.filePath("label.pdf");
     QString error;
@@ -968,7 +988,8 @@ TEST(PrintPdf, ProtocolWithTheLaboratoryHasNoOverlappingWords) {
     job.Laboratory.Address = {"Gebaeude 7, Raum 112", "Hauptstrasse 1234",
                               "D-12345 Irgendwo an der Elbe"};
     job.Laboratory.Operator = "Dr. Maximiliane Mustermann-Schmidt";
-    job.Origins[2] = "Peak list: /home/laboratory/peak lists/natural radionuclides extended.gpl";
+    job.Run.Origins[2] =
+        "Peak list: /home/laboratory/peak lists/natural radionuclides extended.gpl";
     QTemporaryDir dir;
     const QString path = dir.filePath("protocol.pdf");
     QString error;
@@ -1018,7 +1039,7 @@ TEST(PrintPdf, UnwritableFileGivesAMessageAndKeepsTheEarlierFile) {
         f.write("earlier");
     }
     TPrintJob invalid = MakeJob(1);
-    invalid.SampleFile.Valid = 0;
+    invalid.Run.WorkingCopy.Valid = 0;
     EXPECT_FALSE(PrintToPdf(earlier, invalid, false, 600, QPageSize(QPageSize::A4), error));
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

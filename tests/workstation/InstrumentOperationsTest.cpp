@@ -75,7 +75,7 @@ TEST_P(NoPortTest, ReportsItsMessageAndChangesNothing) {
     OpenMeasured(bench.Session, *MakeTestSample(8, 1));
     const TSampleFile before = bench.Session.State().MeasuredSample;
     const TCommandResult r = GetParam().Run(bench.Session);
-    EXPECT_EQ(r.Status, ComStatus::PortNotAvailable);
+    EXPECT_EQ(r.Status, TCommandStatus::PortNotAvailable);
     EXPECT_EQ(r.Messages.last(), GetParam().Message);
     EXPECT_EQ(bench.Sim.Codes(), "");
     EXPECT_FALSE(bench.Busy);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NoPortTest, AnEmptyPortNameOpensNothing) {
     TBench bench;
     const TCommandResult r = bench.Session.ReadInstrumentInfo(QString());
-    EXPECT_EQ(r.Status, ComStatus::PortNotAvailable);
+    EXPECT_EQ(r.Status, TCommandStatus::PortNotAvailable);
     EXPECT_EQ(bench.Sim.Openings(), 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ReadSampleTest, ReadsSampleAndConfigurationAndUpdatesTheWindow) {
     Start();
 
     const TCommandResult r = Bench->Session.ReadCurrentSample(Port);
-    ASSERT_EQ(r.Status, ComStatus::Ok);
+    ASSERT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(Bench->Sim.Codes(), "5 6 7 10 12 20 11 13 26");
     const TAnalysisState& s = State();
     EXPECT_EQ(Copy(s.MeasuredSample.Valid), 1);
@@ -180,7 +180,7 @@ TEST_F(ReadSampleTest, InBackgroundModeAddsTheScaledBackgroundBack) {
     Memory.Config.Mode = 1;
     Start();
 
-    ASSERT_EQ(Bench->Session.ReadCurrentSample(Port).Status, ComStatus::Ok);
+    ASSERT_EQ(Bench->Session.ReadCurrentSample(Port).Status, TCommandStatus::Ok);
     EXPECT_EQ(Bench->Sim.Codes(), "5 6 7 10 12 20 11 13 26 21 24 5 6 7 10 12 20 11 13 22");
     const TAnalysisState& s = State();
     EXPECT_EQ(Copy(s.BackgroundSample.Valid), 1);
@@ -202,7 +202,7 @@ TEST_F(ReadSampleTest, BackgroundOfOtherSizeIsNotAdded) {
     Memory.Config.Mode = 1;
     Start();
     const TCommandResult r = Bench->Session.ReadCurrentSample(Port);
-    ASSERT_EQ(r.Status, ComStatus::Ok);
+    ASSERT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(Copy(State().MeasuredSample.Sample.Spectrum.Channel[100]), 301.0f);
     // Checking the box finds the background unfit.
     EXPECT_EQ(r.Messages, QStringList{"Background spectrum size does not fit with sample, "
@@ -241,7 +241,7 @@ TEST_P(PartialReadTest, KeepsThePreviousSamples) {
     const TAnalysisState before = s;
 
     const TCommandResult r = bench.Session.ReadCurrentSample(Port);
-    EXPECT_EQ(r.Status, ComStatus::TimeOut);
+    EXPECT_EQ(r.Status, TCommandStatus::TimeOut);
     EXPECT_EQ(bench.Sim.Codes(), c.Codes);
     EXPECT_EQ(r.Messages.last(), TimeOut);
     EXPECT_FALSE(r.Caption.has_value());
@@ -271,7 +271,7 @@ TEST(ReadBackgroundTest, ReadsStoredBackgroundAndNamesItsOrigin) {
     TBench bench(memory);
     OpenBackgroundSample(bench.Session, TSampleFile{}, QStringLiteral("earlier.vtb"));
     const TCommandResult r = bench.Session.ReadBackgroundSample(Port);
-    EXPECT_EQ(r.Status, ComStatus::Ok);
+    EXPECT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "21 24 5 6 7 10 12 20 11 13 22");
     const TAnalysisState& s = bench.Session.State();
     EXPECT_EQ(Copy(s.BackgroundSample.Valid), 1);
@@ -293,7 +293,8 @@ TEST(ReadBackgroundTest, FailuresChangeNothing) {
         OpenBackgroundSample(bench.Session, *MakeTestSample(16, 3), QStringLiteral("bg.vtb"));
         const TSampleFile before = bench.Session.State().BackgroundSample;
         const TCommandResult r = bench.Session.ReadBackgroundSample(Port);
-        EXPECT_EQ(r.Status, fault[0] ? ComStatus::TimeOut : ComStatus::MemoryFailed) << fault;
+        EXPECT_EQ(r.Status, fault[0] ? TCommandStatus::TimeOut : TCommandStatus::MemoryFailed)
+            << fault;
         EXPECT_EQ(r.Refresh, TRefresh::None);
         EXPECT_EQ(std::memcmp(&before, &bench.Session.State().BackgroundSample, sizeof before), 0);
         EXPECT_EQ(bench.Session.State().BackgroundOrigin, "bg.vtb");
@@ -330,7 +331,7 @@ TEST_F(DownloadTest, WritesOneFilePerStoredSampleAndShowsProgress) {
     }
     const TCommandResult r =
         bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("lab.vtb")), Progress);
-    ASSERT_EQ(r.Status, ComStatus::Ok);
+    ASSERT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "21 17 23 5 6 7 10 12 20 11 13 23 5 6 7 10 12 20 11 13 "
                                  "23 5 6 7 10 12 20 11 13 22");
     EXPECT_EQ(Progress.Events,
@@ -390,7 +391,7 @@ TEST_F(DownloadTest, CancelStopsAfterTheCurrentSampleAndListsTheFilesWritten) {
     progress.CancelAfter = 3;
     const TCommandResult r =
         bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("one.vtb")), progress);
-    EXPECT_EQ(r.Status, ComStatus::Ok);
+    EXPECT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_TRUE(r.Messages.value(0).startsWith("Done!\n3 files written into "));
 }
 
@@ -398,7 +399,7 @@ TEST_F(DownloadTest, EmptyMemoryShowsAndHidesProgressAndEndsDownload) {
     TBench bench(Memory);
     const TCommandResult r =
         bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("lab.vtb")), Progress);
-    ASSERT_EQ(r.Status, ComStatus::Ok);
+    ASSERT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "21 17 22");
     EXPECT_EQ(Progress.Events, QStringList({"show", "hide"}));
     EXPECT_EQ(r.Messages, QStringList{"Done!"});
@@ -410,7 +411,7 @@ TEST_F(DownloadTest, FailurePartWayKeepsEarlierFilesAndDoesNotEndDownload) {
     ASSERT_TRUE(bench.Sim.AddFault(QStringLiteral("short:11:2")));
     const TCommandResult r =
         bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("lab.vtb")), Progress);
-    EXPECT_EQ(r.Status, ComStatus::TimeOut);
+    EXPECT_EQ(r.Status, TCommandStatus::TimeOut);
     EXPECT_EQ(bench.Sim.Codes(), "21 17 23 5 6 7 10 12 20 11 13 23 5 6 7 10 12 20 11");
     EXPECT_EQ(Progress.Events, QStringList({"show", "1/3 lab_SN1234_ID17_0.vtb",
                                             "2/3 lab_SN1234_ID17_0.vtb", "hide"}));
@@ -424,7 +425,7 @@ TEST_F(DownloadTest, UnwritableDirectoryGivesStatus6) {
     TBench bench(Memory);
     const TCommandResult r = bench.Session.DownloadMemory(
         Port, TargetFile(QStringLiteral("missing/folder/lab.vtb")), Progress);
-    EXPECT_EQ(r.Status, ComStatus::WriteFailed);
+    EXPECT_EQ(r.Status, TCommandStatus::CommandFailed);
     EXPECT_EQ(bench.Sim.Codes(), "21 17 23 5 6 7 10 12 20 11 13");
     EXPECT_EQ(r.Messages,
               QStringList{"Could not write to selected directory! Write protection released?"});
@@ -435,7 +436,7 @@ TEST_F(DownloadTest, BusyInstrumentShowsNoProgress) {
     ASSERT_TRUE(bench.Sim.AddFault(QStringLiteral("busy:21")));
     const TCommandResult r =
         bench.Session.DownloadMemory(Port, TargetFile(QStringLiteral("lab.vtb")), Progress);
-    EXPECT_EQ(r.Status, ComStatus::Busy);
+    EXPECT_EQ(r.Status, TCommandStatus::Busy);
     EXPECT_EQ(bench.Sim.Codes(), "21");
     EXPECT_TRUE(Progress.Events.isEmpty());
     EXPECT_EQ(r.Messages, QStringList{"Can not read data while sampling!"});
@@ -459,7 +460,7 @@ struct TMemoryCase {
     const char* Name;
     bool Reset; // reset the sample ID instead of clearing the memory
     const char* Fault;
-    TComStatus Status;
+    TCommandStatus Status;
     QString Message;
 };
 
@@ -484,21 +485,23 @@ TEST_P(MemoryCommandTest, SendsAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, MemoryCommandTest,
-    ::testing::Values(TMemoryCase{"ClearMemory", false, "", 0, "Done!"},
-                      TMemoryCase{"ClearMemoryDuringDownload", false, "busy:18", 4,
+    ::testing::Values(TMemoryCase{"ClearMemory", false, "", TCommandStatus::Ok, "Done!"},
+                      TMemoryCase{"ClearMemoryDuringDownload", false, "busy:18",
+                                  TCommandStatus::Busy,
                                   "Can not clear memory during data download!"},
-                      TMemoryCase{"ClearMemoryFailed", false, "memfail:18", 3,
-                                  "Instrument memory access failed!"},
-                      TMemoryCase{"ClearMemoryUnexpected", false, "unexpected:18", 5,
+                      TMemoryCase{"ClearMemoryFailed", false, "memfail:18",
+                                  TCommandStatus::MemoryFailed, "Instrument memory access failed!"},
+                      TMemoryCase{"ClearMemoryUnexpected", false, "unexpected:18",
+                                  TCommandStatus::Unexpected,
                                   "Unexpected response from instrument!"},
-                      TMemoryCase{"ResetSampleID", true, "", 0, "Done!"}),
+                      TMemoryCase{"ResetSampleID", true, "", TCommandStatus::Ok, "Done!"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AboutTest, ShowsTheFiveLinesOfTheInstrumentInformation) {
     TBench bench;
     TInstrumentInfo info{};
     const TCommandResult r = bench.Session.ReadInstrumentInfo(Port, &info);
-    EXPECT_EQ(r.Status, ComStatus::Ok);
+    EXPECT_EQ(r.Status, TCommandStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "27");
     EXPECT_EQ(Copy(info.SerialNumber), 1234);
     EXPECT_EQ(r.Messages,
@@ -616,7 +619,7 @@ TEST_P(TransferTest, SendsTheMeasuredSamplesRecordAndReportsOneMessage) {
         TBench bench;
         OpenMeasured(bench.Session, *MakeTestSample(8, 1));
         const TCommandResult r = c.Run(bench.Session);
-        EXPECT_EQ(r.Status, ComStatus::Ok);
+        EXPECT_EQ(r.Status, TCommandStatus::Ok);
         EXPECT_EQ(bench.Sim.Codes(), c.Codes);
         EXPECT_EQ(r.Messages, QStringList{"Done!"});
     }
@@ -624,7 +627,7 @@ TEST_P(TransferTest, SendsTheMeasuredSamplesRecordAndReportsOneMessage) {
     OpenMeasured(failing.Session, *MakeTestSample(8, 1));
     ASSERT_TRUE(failing.Sim.AddFault(QString::fromLatin1(c.FailingFault)));
     const TCommandResult r = c.Run(failing.Session);
-    EXPECT_EQ(r.Status, ComStatus::TimeOut);
+    EXPECT_EQ(r.Status, TCommandStatus::TimeOut);
     EXPECT_EQ(failing.Sim.Codes(), c.FailedCodes);
     EXPECT_EQ(r.Messages, QStringList{CommunicationFailed});
 }
@@ -642,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TransferTest, UnloadedSampleSendsAnEmptyList) {
     TBench bench;
-    EXPECT_EQ(bench.Session.TransmitPeakList(Port).Status, ComStatus::Ok);
+    EXPECT_EQ(bench.Session.TransmitPeakList(Port).Status, TCommandStatus::Ok);
     EXPECT_EQ(bench.Sim.Codes(), "1");
 }
 

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusalCase {
     const char* Name;
     std::string Text;
-    int Status;
+    TCommandStatus Status;
     const char* Message; // after "<path>"; empty for none
 };
 

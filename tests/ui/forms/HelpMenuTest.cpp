@@ -111,7 +111,7 @@ private slots:
         ActInModal(*w->Printer, [&] { w->Printer->reject(); });
         main.MenuAction({"Sample", "Print protocol"})->trigger();
         QCOMPARE(w->Printer->Job().Laboratory, kept);
-        QCOMPARE(w->Printer->Job().Origins.size(), 4);
+        QCOMPARE(w->Printer->Job().Run.Origins.size(), 4);
     }
 };
 

@@ -33,9 +33,9 @@ TSampleFile PrintSample() {
 }
 
 TPrintJob Job(const TSampleFile& sample, const QString& title = QStringLiteral("soil.vtb")) {
-    TPrintJob job;
-    job.ProtocolName = title;
-    job.SampleFile = sample;
+    TAnalysisState state;
+    state.MeasuredSample = sample;
+    TPrintJob job = MakePrintJob(AnalyseSample(state, {}, {}), title, '.');
     job.Moment = QDateTime(QDate(2026, 12, 10), QTime(15, 30, 0));
     return job;
 }
@@ -335,8 +335,8 @@ private slots:
         });
         main.PrintprotocolClick(printer);
         QCOMPARE(handed.ProtocolName, QString("field 7.vtb"));
-        QVERIFY(handed.BackgroundSubtracted);
-        QCOMPARE(Count0(handed.SampleFile), Count0(main.LastRun().WorkingCopy));
+        QVERIFY(handed.Run.Subtracted);
+        QCOMPARE(Count0(handed.Run.WorkingCopy), Count0(main.LastRun().WorkingCopy));
         QCOMPARE(prompt.SaveDialogs.value(0).FileName, QString("field 7.pdf"));
         if (HavePdfToText()) {
             const QString text = PdfText(pdfPath);
@@ -365,8 +365,8 @@ private slots:
         TPrintJob handed;
         ActInModal(printer, [&] { handed = printer.Job(); });
         main.PrintprotocolClick(printer);
-        QVERIFY(!handed.BackgroundSubtracted);
-        QCOMPARE(Count0(handed.SampleFile), Count0(PrintSample()));
+        QVERIFY(!handed.Run.Subtracted);
+        QCOMPARE(Count0(handed.Run.WorkingCopy), Count0(PrintSample()));
         QCOMPARE(handed.ProtocolName, QString("soil.vtb")); // the file it was opened from
     }
 };
