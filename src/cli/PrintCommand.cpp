@@ -2,7 +2,7 @@
 
 #include "cli/AnalysisSetup.h"
 #include "cli/CliSupport.h"
-#include "printing/Laboratory.h"
+#include "core/UserSettings.h"
 #include "printing/PrintProtocol.h"
 
 #include <QDir>
@@ -97,7 +97,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
     }
     // Each part of the laboratory from its options, otherwise as kept.
-    const TLaboratory kept = ReadLaboratory(*UserSettings());
+    const TLaboratory kept = TUserSettings().Laboratory();
     TLaboratory lab = LaboratoryOfLines(parser.values(laboratory), parser.value(operatorName));
     if (!parser.isSet(laboratory)) {
         lab.Name = kept.Name;
@@ -134,11 +134,10 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         // peak's result in the sample; the label states those results.
         TAnalysisOptions options;
         options.DecimalSeparator = separator;
-        options.BackgroundSubtraction = session.BackgroundSubtraction;
         session.Analyse(options);
         const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
-        TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction,
-                                     session.Uncertainties, name, separator);
+        TPrintJob job = MakePrintJob(session.State(), session.BackgroundSubtraction(),
+                                     session.Uncertainties(), name, separator);
         job.Moment = moment;
         job.Laboratory = lab;
         const QString path =

@@ -14,8 +14,8 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/UncertaintySettings.h"
+#include "core/Laboratory.h"
 #include "core/sample_types.h"
-#include "printing/Laboratory.h"
 
 #include <QDateTime>
 #include <QPageSize>
