@@ -25,16 +25,15 @@ struct TMenuHandler {
                   (form.*handler)(*given);
               }
           }),
-          Given([window](const TCommandWindows& windows) { return windows.*window != nullptr; }) {
-    }
+          Given([window](const TCommandWindows& windows) { return windows.*window != nullptr; }) {}
 
     std::function<void(TForm&, const TCommandWindows&)> Run; // empty: a menu, not an item
-    std::function<bool(const TCommandWindows&)> Given; // empty: needs no other window
+    std::function<bool(const TCommandWindows&)> Given;       // empty: needs no other window
 };
 
 struct TMenuRow {
-    const char* Menu; // the object name of the menu it is in; empty: the menu bar
-    const char* Text; // the caption, as tr() source text; "-": a separator
+    const char* Menu;           // the object name of the menu it is in; empty: the menu bar
+    const char* Text;           // the caption, as tr() source text; "-": a separator
     const char* Name = nullptr; // the object name, by which MenuAction finds it
     QKeySequence Shortcut{};
     TMenuHandler Handler{}; // none: a menu of its own, which later rows fill
@@ -47,7 +46,9 @@ void TPaekAnalyserForm::CreateMenus() {
     using W = TCommandWindows;
     const char* const separator = "-";
     // Object names are the English captions, so that items are found
-    // whatever the language shown.
+    // whatever the language shown. Kept as written, a row to a line: the
+    // formatter would give a long row one line per column.
+    // clang-format off
     const QList<TMenuRow> rows = {
         {"", QT_TR_NOOP("Sample"), "Sample"},
         {"Sample", QT_TR_NOOP("Read"), "Read", {}, &TForm::ReadSampleClick},
@@ -111,7 +112,8 @@ void TPaekAnalyserForm::CreateMenus() {
         {"", QT_TR_NOOP("Tools"), "Tools"},
         {"Tools", QT_TR_NOOP("Solve Doublet"), "Solve Doublet", {},
          {&W::Doublet, &TForm::SolveDoubletClick}},
-        {"Tools", QT_TR_NOOP("Trapezoid"), "Trapezoid", {}, {&W::Trapezoid, &TForm::TrapezoidClick}},
+        {"Tools", QT_TR_NOOP("Trapezoid"), "Trapezoid", {},
+         {&W::Trapezoid, &TForm::TrapezoidClick}},
         {"Tools", separator},
         {"Tools", QT_TR_NOOP("Clip analysis setup"), "Clip analysis setup", {},
          &TForm::DefineAnalysisClick},
@@ -127,6 +129,7 @@ void TPaekAnalyserForm::CreateMenus() {
         {"Help", QT_TR_NOOP("About Zel Korda Works"), "About Zel Korda Works", {},
          &TForm::AboutProgramClick},
     };
+    // clang-format on
 
     QHash<QString, QMenu*> menus;
     for (const TMenuRow& row : rows) {
