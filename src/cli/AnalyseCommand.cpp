@@ -207,7 +207,6 @@ int RunAnalyseCommand(const QStringList& args, QTextStream& out, QTextStream& er
         }
         TAnalysisOptions fileOptions = options;
         fileOptions.Selected = peaks > 0 ? selected : -1;
-        fileOptions.BackgroundSubtraction = session.BackgroundSubtraction;
         result.File = file;
         result.Parameter = state.MeasuredSample.Sample.Parameter;
         result.Run = session.Analyse(fileOptions);

@@ -134,8 +134,10 @@ std::optional<int> SolveAnalysis(TWorkstation& session, const QCommandLineParser
 
     const QString uncertaintyPath = parser.value(options.Uncertainties);
     QString loadError;
+    TUncertaintySettings uncertainties = session.Uncertainties();
     const TUncertaintyLoadStatus loaded =
-        LoadUncertaintySettings(session.Uncertainties, loadError, uncertaintyPath);
+        LoadUncertaintySettings(uncertainties, loadError, uncertaintyPath);
+    session.SetUncertainties(uncertainties);
     QString note;
     if (loaded == TUncertaintyLoadStatus::NotFound) {
         note =

@@ -98,7 +98,6 @@ int RunCalibrateEfficiencyCommand(const QStringList& args, QTextStream& out, QTe
         return *code;
     }
     // The run stores each line's net area in the measured sample's results.
-    options.BackgroundSubtraction = session.BackgroundSubtraction;
     session.Analyse(options);
 
     TEfficiencyCalibrator calibrator(separator);

@@ -2,7 +2,7 @@
 
 #include "cli/AnalysisSetup.h"
 #include "cli/CliSupport.h"
-#include "printing/Laboratory.h"
+#include "core/UserSettings.h"
 #include "printing/PrintProtocol.h"
 
 #include <QDir>
@@ -97,7 +97,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
     }
     // Each part of the laboratory from its options, otherwise as kept.
-    const TLaboratory kept = ReadLaboratory(*UserSettings());
+    const TLaboratory kept = TUserSettings().Laboratory();
     TLaboratory lab = LaboratoryOfLines(parser.values(laboratory), parser.value(operatorName));
     if (!parser.isSet(laboratory)) {
         lab.Name = kept.Name;
@@ -132,7 +132,6 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         // The page states the run that `zkcli analyse` prints for the same options.
         TAnalysisOptions options;
         options.DecimalSeparator = separator;
-        options.BackgroundSubtraction = session.BackgroundSubtraction;
         const QString name = parser.isSet(title) ? parser.value(title) : session.PrintTitle();
         TPrintJob job = MakePrintJob(session.Analyse(options), name, separator);
         job.Moment = moment;

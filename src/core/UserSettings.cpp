@@ -10,9 +10,11 @@ namespace {
 
 const QString PortKey = QStringLiteral("Instrument/Port");
 const QString FolderGroup = QStringLiteral("Folders/");
-const QString WindowGroup = QStringLiteral("Windows/");
 const QString PrintLabelKey = QStringLiteral("Printing/Label");
 const QString RecentKey = QStringLiteral("RecentFiles");
+const QString LaboratoryNameKey = QStringLiteral("Laboratory/Name");
+const QString LaboratoryAddressKey = QStringLiteral("Laboratory/Address");
+const QString LaboratoryOperatorKey = QStringLiteral("Laboratory/Operator");
 
 QString CleanAbsolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -32,6 +34,12 @@ QString StringValue(const QSettings& store, const QString& key) {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+std::unique_ptr<QSettings> UserSettingsStore() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("ZelKordaWorks"),
+                                       QStringLiteral("ZelKordaWorks"));
+}
+
 } // namespace
 
 QStringList WithRecentFile(const QStringList& list, const QString& path, int max) {
@@ -48,13 +56,7 @@ QStringList WithRecentFile(const QStringList& list, const QString& path, int max
     return result.mid(0, std::max(max, 0));
 }
 
-std::unique_ptr<QSettings> UserSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("ZelKordaWorks"),
-                                       QStringLiteral("ZelKordaWorks"));
-}
-
-TUserSettings::TUserSettings() : Store(UserSettings()) {}
+TUserSettings::TUserSettings() : Store(UserSettingsStore()) {}
 
 TUserSettings::TUserSettings(const QString& fileName)
     : Store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}
@@ -75,15 +77,6 @@ QString TUserSettings::LastFolder(const QString& kind) const {
 
 void TUserSettings::SetLastFolder(const QString& kind, const QString& folder) {
     Store->setValue(FolderGroup + kind.toLower(), folder);
-}
-
-QByteArray TUserSettings::WindowGeometry(const QString& window) const {
-    const QVariant value = Store->value(WindowGroup + window);
-    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
-}
-
-void TUserSettings::SetWindowGeometry(const QString& window, const QByteArray& geometry) {
-    Store->setValue(WindowGroup + window, geometry);
 }
 
 bool TUserSettings::PrintLabel() const {
@@ -115,6 +108,26 @@ void TUserSettings::RemoveRecentFile(const QString& path) {
     QStringList files = RecentFiles();
     files.removeIf([&](const QString& entry) { return SameFile(CleanAbsolute(entry), removed); });
     Store->setValue(RecentKey, files);
+}
+
+TLaboratory TUserSettings::Laboratory() const {
+    return LaboratoryOfLines(QStringList{Store->value(LaboratoryNameKey).toString()} +
+                                 Store->value(LaboratoryAddressKey).toStringList(),
+                             Store->value(LaboratoryOperatorKey).toString());
+}
+
+bool TUserSettings::SetLaboratory(const TLaboratory& laboratory, QString& error) {
+    const TLaboratory kept =
+        LaboratoryOfLines(QStringList{laboratory.Name} + laboratory.Address, laboratory.Operator);
+    Store->setValue(LaboratoryNameKey, kept.Name);
+    Store->setValue(LaboratoryAddressKey, kept.Address);
+    Store->setValue(LaboratoryOperatorKey, kept.Operator);
+    Store->sync();
+    if (Store->status() != QSettings::NoError) {
+        error = QStringLiteral("The settings could not be written to %1.").arg(Store->fileName());
+        return false;
+    }
+    return true;
 }
 
 void TUserSettings::Sync() {

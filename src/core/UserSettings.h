@@ -1,11 +1,14 @@
 // What the program remembers for its user from one run to the next: the last
-// serial port, the last folder for each kind of file, the size and position
-// of every window, the choice between protocol and label, and the recently
-// used files. A thin layer over QSettings; every value read back is checked
-// for its type, so a damaged or foreign entry reads as "nothing remembered".
+// serial port, the last folder for each kind of file, the choice between
+// protocol and label, the laboratory that signs the protocol, and the
+// recently used files (the windows' sizes and places: TWindowSettings). A
+// thin layer over QSettings and the one way to the user's settings; every
+// value read back is checked for its type, so a damaged or foreign entry
+// reads as "nothing remembered".
 #pragma once
 
-#include <QByteArray>
+#include "core/Laboratory.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,14 +19,11 @@ class QSettings;
 // How many recently used files the program remembers.
 inline constexpr int MaxRecentFiles = 8;
 
-// The user's settings store of the program: one file for the program and
-// zkcli. QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, DIR)
-// moves it (the tests use a temporary folder).
-std::unique_ptr<QSettings> UserSettings();
-
 class TUserSettings {
 public:
-    // The user's own settings of this program (UserSettings()).
+    // The user's own settings of this program: one INI file for the program
+    // and zkcli. QSettings::setPath(QSettings::IniFormat,
+    // QSettings::UserScope, DIR) moves it (the tests use a temporary folder).
     TUserSettings();
     // The settings kept in the INI file `fileName` instead.
     explicit TUserSettings(const QString& fileName);
@@ -40,11 +40,6 @@ public:
     QString LastFolder(const QString& kind) const;
     void SetLastFolder(const QString& kind, const QString& folder);
 
-    // The saved geometry (QWidget::saveGeometry) of the window named
-    // `window`; empty when none.
-    QByteArray WindowGeometry(const QString& window) const;
-    void SetWindowGeometry(const QString& window, const QByteArray& geometry);
-
     // Whether the print dialog prints a label rather than the protocol.
     bool PrintLabel() const;
     void SetPrintLabel(bool label);
@@ -55,8 +50,20 @@ public:
     void AddRecentFile(const QString& path);
     void RemoveRecentFile(const QString& path);
 
+    // The laboratory kept for the protocol; empty texts when none. Address
+    // lines that are empty are left out.
+    TLaboratory Laboratory() const;
+    // Keeps `laboratory` in place of the one kept before (blanks around the
+    // texts and empty address lines left out) and writes the store at once.
+    // Returns false with `error` naming the file when it could not be written.
+    bool SetLaboratory(const TLaboratory& laboratory, QString& error);
+
     // Writes what changed to the store now (it is written at the end anyway).
     void Sync();
+
+protected:
+    // The store itself, for the settings that the windows keep besides.
+    QSettings& Storage() const { return *Store; }
 
 private:
     std::unique_ptr<QSettings> Store;

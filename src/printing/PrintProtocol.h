@@ -13,8 +13,8 @@
 #pragma once
 
 #include "analysis/AnalysisRun.h"
+#include "core/Laboratory.h"
 #include "core/sample_types.h"
-#include "printing/Laboratory.h"
 
 #include <QDateTime>
 #include <QPageSize>

@@ -3,7 +3,7 @@
 // edits a copy; the caller keeps it in the user's settings on OK.
 #pragma once
 
-#include "printing/Laboratory.h"
+#include "core/Laboratory.h"
 
 #include <QDialog>
 

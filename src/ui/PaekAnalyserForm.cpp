@@ -5,16 +5,17 @@
 
 #include "analysis/forms/DoubletSolverForm.h"
 #include "analysis/forms/TrapezoidSolverForm.h"
+#include "analysis/forms/UncertaintiesForm.h"
 #include "calibration/AutoCalibration.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
 #include "core/FileDialogs.h"
 #include "core/NumberFormat.h"
+#include "core/UserSettings.h"
 #include "instrument/SpecConfig.h"
 #include "library/PeakListEditor.h"
 #include "plots/DrawRunPlot.h"
 #include "plots/Plots.h"
-#include "printing/Laboratory.h"
 #include "ui/ExchangeBlocker.h"
 #include "ui/PrinterForm.h"
 #include "widgets/PaintBox.h"
@@ -115,7 +116,6 @@ TPaekAnalyserForm::TPaekAnalyserForm(TPrompt& prompt, TInstrumentLink link, QWid
     ApplyWindowStyle(this);
     createControls();
     CreateMenus();
-    CreateHelpMenu();
     CreateStatusBar();
     // Files dropped anywhere on the window open, the comment line included.
     setAcceptDrops(true);
@@ -329,139 +329,6 @@ void TPaekAnalyserForm::ShowRoiLegend() {
     RoiPaintBox->setToolTip(legend);
 }
 
-void TPaekAnalyserForm::CreateMenus() {
-    // Every caption in its order; items are disabled until a handler is bound.
-    const QList<QPair<QString, QStringList>> menus = {
-        {QT_TR_NOOP("Sample"),
-         {QT_TR_NOOP("Read"), QT_TR_NOOP("Open"), "Recent Files", QT_TR_NOOP("Save"), "Save As",
-          QT_TR_NOOP("Import"), QT_TR_NOOP("Export"), "-", QT_TR_NOOP("Use as background"), "-",
-          QT_TR_NOOP("Print protocol"), "-", "Quit"}},
-        {QT_TR_NOOP("Library"), {QT_TR_NOOP("Edit"), QT_TR_NOOP("Transfer")}},
-        {QT_TR_NOOP("Calibration"),
-         {QT_TR_NOOP("Energy / Peak Width"), QT_TR_NOOP("Efficiency"), "-",
-          QT_TR_NOOP("Define uncertainties")}},
-        {QT_TR_NOOP("Zel-Korda"),
-         {QT_TR_NOOP("Read background sample"), QT_TR_NOOP("Read Memory"), "-",
-          QT_TR_NOOP("Clear Memory"), "-", QT_TR_NOOP("Set unique sample ID to zero"), "-",
-          QT_TR_NOOP("Spectrometer Configuration"), "-", QT_TR_NOOP("About")}},
-        {QT_TR_NOOP("Tools"),
-         {QT_TR_NOOP("Solve Doublet"), QT_TR_NOOP("Trapezoid"), "-",
-          QT_TR_NOOP("Clip analysis setup"), QT_TR_NOOP("Use clipped analysis setup")}},
-    };
-    const QStringList calibrationItems = {QT_TR_NOOP("Open"), QT_TR_NOOP("Save"),
-                                          QT_TR_NOOP("Calibrate"), QT_TR_NOOP("Transfer")};
-    for (const auto& [title, items] : menus) {
-        QMenu* menu = menuBar()->addMenu(tr(title.toUtf8().constData()));
-        menu->setObjectName(title);
-        for (const QString& item : items) {
-            if (item == "-") {
-                menu->addSeparator();
-            } else if (item == "Recent Files") {
-                RecentMenu = menu->addMenu(tr("Recent Files"));
-                RecentMenu->setObjectName("RecentFiles");
-            } else if (item == "Save As") {
-                QAction* saveAs = menu->addAction(tr("Save As…"));
-                saveAs->setObjectName("SaveAs");
-                saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-                connect(saveAs, &QAction::triggered, this,
-                        [this] { RunCommand([this] { SaveAsClick(); }); });
-            } else if (item == "Quit") {
-                QAction* quit = menu->addAction(tr("Quit"));
-                quit->setObjectName("Quit");
-                quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-                quit->setShortcutContext(Qt::ApplicationShortcut);
-                connect(quit, &QAction::triggered, this, &QWidget::close);
-            } else if (title == "Calibration" && item != "Define uncertainties") {
-                QMenu* sub = menu->addMenu(tr(item.toUtf8().constData()));
-                sub->setObjectName(item);
-                for (const QString& subItem : calibrationItems) {
-                    sub->addAction(tr(subItem.toUtf8().constData()))->setEnabled(false);
-                    sub->actions().constLast()->setObjectName(subItem);
-                }
-                if (item == "Energy / Peak Width") {
-                    sub->addAction(tr("Automatic\u2026"))->setEnabled(false);
-                    sub->actions().constLast()->setObjectName(QString::fromUtf8("Automatic\u2026"));
-                }
-            } else {
-                menu->addAction(tr(item.toUtf8().constData()))->setEnabled(false);
-                menu->actions().constLast()->setObjectName(item);
-            }
-        }
-    }
-    BindCommand({"Sample", "Read"}, [this] { ReadSampleClick(); });
-    BindCommand({"Sample", "Open"}, [this] { OpenClick(); });
-    BindCommand({"Sample", "Save"}, [this] { SaveClick(); });
-    BindCommand({"Sample", "Import"}, [this] { ImportClick(); });
-    BindCommand({"Sample", "Export"}, [this] { ExportClick(); });
-    BindCommand({"Sample", "Use as background"}, [this] { UseAsBackgroundClick(); });
-    BindCommand({"Library", "Transfer"}, [this] { TransmitPeakListClick(); });
-    BindCommand({"Calibration", "Energy / Peak Width", "Open"}, [this] { OpenEWCalClick(); });
-    BindCommand({"Calibration", "Energy / Peak Width", "Save"}, [this] { SaveEWcalClick(); });
-    BindCommand({"Calibration", "Energy / Peak Width", "Transfer"},
-                [this] { TransmitCalibrationClick(); });
-    BindCommand({"Calibration", "Efficiency", "Open"}, [this] { OpenRCalClick(); });
-    BindCommand({"Calibration", "Efficiency", "Save"}, [this] { SaveRCalClick(); });
-    BindCommand({"Calibration", "Efficiency", "Transfer"}, [this] { TransmitEfficiencyClick(); });
-    BindCommand({"Zel-Korda", "Read background sample"}, [this] { ReadbackgroundsampleClick(); });
-    BindCommand({"Zel-Korda", "Clear Memory"}, [this] { ClearMemoryClick(); });
-    BindCommand({"Zel-Korda", "Set unique sample ID to zero"}, [this] { ResetSampleIDClick(); });
-    BindCommand({"Zel-Korda", "About"}, [this] { About1Click(); });
-    BindCommand({"Tools", "Clip analysis setup"}, [this] { DefineAnalysisClick(); });
-    MenuAction({"Sample", "Open"})->setShortcut(QKeySequence::Open);
-    MenuAction({"Sample", "Save"})->setShortcut(QKeySequence::Save);
-    MenuAction({"Sample", "Print protocol"})->setShortcut(QKeySequence::Print);
-    RefillRecentFiles();
-}
-
-QAction* TPaekAnalyserForm::MenuAction(const QStringList& path) const {
-    QList<QAction*> actions = menuBar()->actions();
-    QAction* found = nullptr;
-    for (const QString& caption : path) {
-        found = nullptr;
-        for (QAction* a : actions) {
-            // Found by the English caption whatever the language shown.
-            if (a->objectName() == caption || a->text() == caption ||
-                (a->menu() && a->menu()->objectName() == caption)) {
-                found = a;
-                break;
-            }
-        }
-        if (!found) {
-            return nullptr;
-        }
-        actions = found->menu() ? found->menu()->actions() : QList<QAction*>{};
-    }
-    return found;
-}
-
-void TPaekAnalyserForm::BindCommand(const QStringList& path, std::function<void()> handler) {
-    QAction* action = MenuAction(path);
-    if (!action) {
-        return;
-    }
-    action->setEnabled(true);
-    connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
-}
-
-void TPaekAnalyserForm::RunCommand(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        // Numerical and conversion errors end the command; the program
-        // carries on.
-        Prompts.ShowMessage(QString::fromUtf8(e.what()));
-    }
-}
-
-void TPaekAnalyserForm::SetUncertaintyEditor(std::function<void()> edit) {
-    EditUncertainties = std::move(edit);
-    BindCommand({"Calibration", "Define uncertainties"}, [this] {
-        if (EditUncertainties) {
-            EditUncertainties(); // takes effect at the next analysis run
-        }
-    });
-}
-
 QString TPaekAnalyserForm::SelectedPort() const {
     return ComPortComboBox->currentIndex() >= 0 ? ComPortComboBox->currentText() : QString();
 }
@@ -508,7 +375,6 @@ void TPaekAnalyserForm::ShowResult(const TCommandResult& result) {
 
 TAnalysisOptions TPaekAnalyserForm::CurrentOptions() const {
     TAnalysisOptions o;
-    o.BackgroundSubtraction = Session.BackgroundSubtraction;
     o.DetailedResults = DetailedResultsCheckBox->isChecked();
     o.LogView = LogViewCheckBox->isChecked();
     o.Selected = PeakSelectionListBox->currentRow();
@@ -631,11 +497,11 @@ void TPaekAnalyserForm::ImportClick() {
 }
 
 void TPaekAnalyserForm::OfferAutoCalibration() {
-    if (AutoCalibrator && !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
+    if (Windows.AutoCalibration && !HasUsableEnergyCalibration(Session.State().MeasuredSample) &&
         Prompts.Confirm(
             tr("Automatic calibration"),
             tr("The spectrum has no energy calibration. Calibrate it automatically?"))) {
-        AutoCalibrationClick(*AutoCalibrator);
+        AutoCalibrationClick(*Windows.AutoCalibration);
     }
 }
 
@@ -679,6 +545,10 @@ void TPaekAnalyserForm::SaveRCalClick() {
 
 void TPaekAnalyserForm::UseAsBackgroundClick() {
     ShowResult(Session.UseAsBackground());
+}
+
+void TPaekAnalyserForm::QuitClick() {
+    close();
 }
 
 void TPaekAnalyserForm::PeakListClick(TPeakListEditor& editor) {
@@ -798,8 +668,15 @@ void TPaekAnalyserForm::PrintprotocolClick(TPrinterForm& printer) {
     // The run of the sample as it is now: an edited comment runs no analysis.
     TPrintJob job = MakePrintJob(Session.Analyse(CurrentOptions()), Session.PrintTitle(),
                                  LocaleDecimalSeparator());
-    job.Laboratory = ReadLaboratory(*UserSettings());
+    if (Settings != nullptr) {
+        job.Laboratory = Settings->Laboratory();
+    }
     printer.PrintProtocol(job);
+}
+
+void TPaekAnalyserForm::DefineUncertaintiesClick(TUncertaintiesForm& dialog) {
+    dialog.EditUncertainties();
+    ShowResult(Session.SetUncertainties(dialog.Settings()));
 }
 
 void TPaekAnalyserForm::DefineAnalysisClick() {

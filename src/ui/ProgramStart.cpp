@@ -16,7 +16,7 @@
 #include "ui/WindowFonts.h"
 #include "widgets/Growth.h"
 
-#include "core/UserSettings.h"
+#include "ui/WindowSettings.h"
 
 #include <QEvent>
 #include <QRadioButton>
@@ -29,7 +29,7 @@ namespace {
 // screen (a smaller screen or a larger scale factor than before).
 class TGeometryKeeper : public QObject {
 public:
-    TGeometryKeeper(QWidget* window, TUserSettings& settings, bool fitScreen)
+    TGeometryKeeper(QWidget* window, TWindowSettings& settings, bool fitScreen)
         : QObject(window), Window(window), Settings(settings),
           Name(QString::fromLatin1(window->metaObject()->className())), FitScreen(fitScreen) {
         const QByteArray geometry = Settings.WindowGeometry(Name);
@@ -51,12 +51,12 @@ public:
 
 private:
     QWidget* Window;
-    TUserSettings& Settings;
+    TWindowSettings& Settings;
     QString Name;
     bool FitScreen;
 };
 
-void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
+void RememberSettings(TProgramWindows& w, TWindowSettings& settings) {
     const QList<QWidget*> windows = {w.Main.get(),      w.Library,        w.Efficiency,
                                      w.DownloadStatus,  w.SpecConfig,     w.Printer,
                                      w.CalibrationTool, w.DoubletSolver,  w.TrapezoidSolver,
@@ -74,33 +74,21 @@ void RememberSettings(TProgramWindows& w, TUserSettings& settings) {
     w.Main->UseSettings(&settings);
 }
 
-// Binds the menu commands whose handlers need the other windows.
-void BindCommands(TProgramWindows& w) {
+// Hands the main window the other windows that its commands open.
+void GiveCommandWindows(TProgramWindows& w) {
     TPaekAnalyserForm& main = *w.Main;
     const TInstrumentLink& link = main.Workstation().Link();
-
-    main.SetUncertaintyEditor([u = w.Uncertainties] { u->EditUncertainties(); });
     main.SetPortListProvider([&link] { return AvailablePortNames(link); });
-
-    main.BindCommand({"Library", "Edit"}, [&main, lib = w.Library] { main.PeakListClick(*lib); });
-    main.BindCommand({"Zel-Korda", "Read Memory"},
-                     [&main, p = w.DownloadStatus] { main.ReadMemoryClick(*p); });
-    main.BindCommand({"Zel-Korda", "Spectrometer Configuration"},
-                     [&main, c = w.SpecConfig] { main.SpectrometerConfigurationClick(*c); });
-    main.BindCommand({"Calibration", "Energy / Peak Width", "Calibrate"},
-                     [&main, c = w.CalibrationTool] { main.EW_CalibrationClick(*c); });
-    main.BindCommand({"Calibration", "Energy / Peak Width", QString::fromUtf8("Automatic\u2026")},
-                     [&main, a = w.AutoCalibration] { main.AutoCalibrationClick(*a); });
-    main.SetAutoCalibrator(w.AutoCalibration);
-    main.BindCommand({"Calibration", "Efficiency", "Calibrate"},
-                     [&main, e = w.Efficiency] { main.R_CalibrationClick(*e); });
-    main.BindCommand({"Sample", "Print protocol"},
-                     [&main, p = w.Printer] { main.PrintprotocolClick(*p); });
-    main.BindCommand({"Tools", "Solve Doublet"},
-                     [&main, d = w.DoubletSolver] { main.SolveDoubletClick(*d); });
-    main.BindCommand({"Tools", "Trapezoid"},
-                     [&main, t = w.TrapezoidSolver] { main.TrapezoidClick(*t); });
-    main.BindCommand({"Tools", "Use clipped analysis setup"}, [&main] { main.UseAnalysisClick(); });
+    main.SetCommandWindows({.PeakList = w.Library,
+                            .Download = w.DownloadStatus,
+                            .SpecConfig = w.SpecConfig,
+                            .CalibrationTool = w.CalibrationTool,
+                            .AutoCalibration = w.AutoCalibration,
+                            .Efficiency = w.Efficiency,
+                            .Uncertainties = w.Uncertainties,
+                            .Printer = w.Printer,
+                            .Doublet = w.DoubletSolver,
+                            .Trapezoid = w.TrapezoidSolver});
 }
 
 } // namespace
@@ -110,7 +98,7 @@ TProgramWindows::TProgramWindows(TPrompt& prompt) : Prompt(prompt) {}
 TProgramWindows::~TProgramWindows() = default;
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrumentLink link,
-                                                      TUserSettings* settings) {
+                                                      TWindowSettings* settings) {
     LoadWindowFonts();
     auto w = std::make_unique<TProgramWindows>(prompt);
     w->Main = std::make_unique<TPaekAnalyserForm>(prompt, std::move(link));
@@ -132,12 +120,13 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt, TInstrume
     w->CreationOrder << "TDoubletSolverForm";
     w->TrapezoidSolver = new TTrapezoidSolverForm(parent);
     w->CreationOrder << "TTrapezoidSolverForm";
-    w->Uncertainties = new TUncertaintiesForm(prompt, w->Main->Workstation().Uncertainties, parent);
+    w->Uncertainties = new TUncertaintiesForm(prompt, parent);
     w->CreationOrder << "TUncertaintiesForm";
     w->Uncertainties->LoadUncertainties();
+    w->Main->Workstation().SetUncertainties(w->Uncertainties->Settings());
     // A window beside the program's own set, which CreationOrder lists.
     w->AutoCalibration = new TAutoCalibrationForm(prompt, LocaleDecimalSeparator(), parent);
-    BindCommands(*w);
+    GiveCommandWindows(*w);
     if (settings != nullptr) {
         RememberSettings(*w, *settings);
     }

@@ -1,6 +1,5 @@
 // Program start: the windows of the program, created once in a fixed order
-// and living to the end, and the binding of every menu command to its
-// handler.
+// and living to the end, and handed to the main window's commands.
 #pragma once
 
 #include "core/Prompt.h"
@@ -21,7 +20,7 @@ class TCalibrationToolForm;
 class TDoubletSolverForm;
 class TTrapezoidSolverForm;
 class TUncertaintiesForm;
-class TUserSettings;
+class TWindowSettings;
 
 struct TProgramWindows {
     explicit TProgramWindows(TPrompt& prompt);
@@ -45,10 +44,11 @@ struct TProgramWindows {
 
 // Creates the program's windows: the main window and its nine dialogs in
 // their order (the uncertainty settings are loaded when their dialog is
-// created), then the automatic calibration's window; binds the menu commands. With `settings`
+// created and put in force in the session), then the automatic calibration's
+// window, and hands the main window the windows its commands open. With `settings`
 // (which must outlive the windows), every window takes its remembered size
 // and place and keeps them when hidden, the print dialog its choice between
 // protocol and label, and the main window the port and the recent files.
 std::unique_ptr<TProgramWindows> CreateProgramWindows(TPrompt& prompt,
                                                       TInstrumentLink link = TInstrumentLink(),
-                                                      TUserSettings* settings = nullptr);
+                                                      TWindowSettings* settings = nullptr);

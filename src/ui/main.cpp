@@ -1,10 +1,10 @@
 // Zel Korda Works: the workstation program.
 #include "calibration/forms/CalibrationToolForm.h"
-#include "core/UserSettings.h"
 #include "help/ProgramInfo.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/ProgramStart.h"
 #include "ui/QtPrompt.h"
+#include "ui/WindowSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
         "[files...]");
     parser.process(app);
 
-    TUserSettings settings;
+    TWindowSettings settings;
     TQtPrompt prompt;
     prompt.SetSettings(&settings);
     auto windows = CreateProgramWindows(prompt, TInstrumentLink(), &settings);

@@ -60,7 +60,9 @@ void AddBackgroundBack(TSampleFile& measured, const TSampleFile& background) {
 TWorkstation::TWorkstation(TInstrumentLink link) : InstrumentLink(std::move(link)) {}
 
 TAnalysisRun TWorkstation::Analyse(const TAnalysisOptions& options) {
-    return AnalyseSample(AnalysisState, options, Uncertainties);
+    TAnalysisOptions withSubtraction = options;
+    withSubtraction.BackgroundSubtraction = SubtractBackground;
+    return AnalyseSample(AnalysisState, withSubtraction, UncertaintiesInForce);
 }
 
 QString TWorkstation::PrintTitle() const {
@@ -80,7 +82,7 @@ QString TWorkstation::MarkedCaption() const {
 TSampleFile TWorkstation::WorkingCopy() {
     bool subtracted = false;
     return PrepareWorkingCopy(AnalysisState.MeasuredSample, AnalysisState.BackgroundSample,
-                              BackgroundSubtraction, subtracted);
+                              SubtractBackground, subtracted);
 }
 
 void TWorkstation::InvalidateSolverResults() {
@@ -219,7 +221,7 @@ TCommandResult TWorkstation::UseAsBackground() {
 }
 
 TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
-    BackgroundSubtraction = checked;
+    SubtractBackground = checked;
     TCommandResult result = Refreshed(TRefresh::Analysis);
     if (checked) {
         const QString message = BackgroundCompatibilityMessage(AnalysisState.MeasuredSample,
@@ -229,6 +231,11 @@ TCommandResult TWorkstation::SetBackgroundSubtraction(bool checked) {
         }
     }
     return result;
+}
+
+TCommandResult TWorkstation::SetUncertainties(const TUncertaintySettings& settings) {
+    UncertaintiesInForce = settings;
+    return {};
 }
 
 void TWorkstation::SetComment(const QString& text) {

@@ -107,10 +107,12 @@ public:
 
     // The analysis state, for reading; the operations below change it.
     const TAnalysisState& State() const { return AnalysisState; }
-    TUncertaintySettings Uncertainties;
-    // "Background Subtraction": whether the analysis and the solvers work on
-    // the background-subtracted sample.
-    bool BackgroundSubtraction = false;
+    // The uncertainty settings in force (SetUncertainties sets them): the
+    // analysis and the printed protocol state total uncertainties with them.
+    const TUncertaintySettings& Uncertainties() const { return UncertaintiesInForce; }
+    // "Background Subtraction" (SetBackgroundSubtraction sets it): whether
+    // the analysis and the solvers work on the background-subtracted sample.
+    bool BackgroundSubtraction() const { return SubtractBackground; }
 
     const TInstrumentLink& Link() const { return InstrumentLink; }
     TInstrumentLink& Link() { return InstrumentLink; }
@@ -119,8 +121,9 @@ public:
     // with false after it, before any message is shown.
     std::function<void(bool)> BusyChanged;
 
-    // The analysis run of the current state with `options` as given; the
-    // caller fills BackgroundSubtraction from the flag above.
+    // The analysis run of the current state with `options`, whose
+    // BackgroundSubtraction is replaced by the session's "Background
+    // Subtraction".
     TAnalysisRun Analyse(const TAnalysisOptions& options);
 
     // The caption the last operation gave the main window (ProgramCaption
@@ -197,6 +200,10 @@ public:
     // The "Background Subtraction" check box has become `checked`: checking it
     // with a valid background shows the compatibility message, if any.
     TCommandResult SetBackgroundSubtraction(bool checked);
+    // "Calibration" -> "Define uncertainties" closed, program start and
+    // zkcli's --uncertainties: `settings` are in force from the next analysis
+    // and print on. Nothing to show, nothing refreshed.
+    TCommandResult SetUncertainties(const TUncertaintySettings& settings);
     // The comment edit changed (converted and cut to 255 characters).
     void SetComment(const QString& text);
     // The measured sample's peak list and its origin are replaced (the peak
@@ -293,6 +300,8 @@ private:
     void MarkUnsaved() { Unsaved = true; }
 
     TAnalysisState AnalysisState;
+    TUncertaintySettings UncertaintiesInForce;
+    bool SubtractBackground = false;
     TInstrumentLink InstrumentLink;
     QString CurrentCaption = ProgramCaption;
     bool Unsaved = false;

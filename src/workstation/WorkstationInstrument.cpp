@@ -123,7 +123,7 @@ TCommandResult TWorkstation::ReadCurrentSample(const QString& port) {
     // The box is checked whatever the read gave; checking it runs its
     // compatibility check on the state as it now is.
     TCommandResult result;
-    if (!BackgroundSubtraction) {
+    if (!SubtractBackground) {
         result = SetBackgroundSubtraction(true);
         result.SubtractionChecked = true;
     }

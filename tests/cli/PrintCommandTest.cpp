@@ -6,7 +6,7 @@
 #include "cli/CliSupport.h"
 #include "core/NumberFormat.h"
 #include "core/SampleFiles.h"
-#include "printing/Laboratory.h"
+#include "core/UserSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +124,8 @@ TEST_F(PrintCommandTest, LaboratoryFromTheOptionsOrAsKept) {
         if (QString(c.Name) == "as kept") {
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
             QString error;
-            ASSERT_TRUE(WriteLaboratory(*UserSettings(),
-                                        {"Kept Lab", {"Kept Street 1"}, "Kept Operator"}, error));
+            ASSERT_TRUE(TUserSettings().SetLaboratory(
+                {"Kept Lab", {"Kept Street 1"}, "Kept Operator"}, error));
         }
         const QString pdf = Dir.filePath("lab.pdf");
         const TRun r = Run(QStringList{"print", SamplePath, "-o", pdf} + c.Options);

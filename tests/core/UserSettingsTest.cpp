@@ -64,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UserSettings, SurviveARestart) {
     QTemporaryDir dir;
     const QString file = dir.filePath("settings.ini");
-    const QByteArray geometry("\x01\xd9\xd0\xcb\x00\x03", 6);
     {
         TUserSettings settings(file);
         EXPECT_TRUE(settings.LastPort().isEmpty());
@@ -73,7 +72,6 @@ TEST(UserSettings, SurviveARestart) {
         settings.SetLastPort("/tmp/zksim-4711");
         settings.SetLastFolder("vtb", "/data/samples");
         settings.SetLastFolder("ewcal", "/data/calibrations");
-        settings.SetWindowGeometry("TPaekAnalyserForm", geometry);
         settings.SetPrintLabel(true);
         for (const char* name : {"1.vtb", "2.vtb", "3.vtb", "4.vtb", "5.vtb", "6.vtb", "7.vtb",
                                  "8.vtb", "9.vtb", "2.vtb"}) {
@@ -86,19 +84,15 @@ TEST(UserSettings, SurviveARestart) {
     EXPECT_EQ(settings.LastFolder("VTB"), "/data/samples");
     EXPECT_EQ(settings.LastFolder("ewcal"), "/data/calibrations");
     EXPECT_TRUE(settings.LastFolder("rcal").isEmpty());
-    EXPECT_EQ(settings.WindowGeometry("TPaekAnalyserForm"), geometry);
-    EXPECT_TRUE(settings.WindowGeometry("TLibraryForm").isEmpty());
     EXPECT_TRUE(settings.PrintLabel());
     EXPECT_EQ(settings.RecentFiles(),
               Files({"2.vtb", "9.vtb", "8.vtb", "7.vtb", "6.vtb", "4.vtb", "3.vtb"}));
 
     {
         QSettings raw(file, QSettings::IniFormat);
-        raw.setValue("Windows/TLibraryForm", "not a geometry");
         raw.setValue("Printing/Label", 1);
     }
     TUserSettings damaged(file);
-    EXPECT_TRUE(damaged.WindowGeometry("TLibraryForm").isEmpty());
     EXPECT_FALSE(damaged.PrintLabel());
 }
 

@@ -164,7 +164,7 @@ TEST_F(ReadSampleTest, ReadsSampleAndConfigurationAndUpdatesTheWindow) {
     EXPECT_EQ(s.BackgroundOrigin, "bg.vtb");
     EXPECT_FALSE(s.DoubletResults.Valid);
     EXPECT_FALSE(s.TrapezoidResults.Valid);
-    EXPECT_TRUE(Bench->Session.BackgroundSubtraction);
+    EXPECT_TRUE(Bench->Session.BackgroundSubtraction());
     EXPECT_TRUE(r.SubtractionChecked);
     EXPECT_EQ(r.Refresh, TRefresh::PeakSelection);
     EXPECT_EQ(Copy(s.BackgroundSample.Valid), 0);
@@ -246,7 +246,7 @@ TEST_P(PartialReadTest, KeepsThePreviousSamples) {
     EXPECT_EQ(r.Messages.last(), TimeOut);
     EXPECT_FALSE(r.Caption.has_value());
     EXPECT_EQ(r.Refresh, TRefresh::Analysis); // the box was checked: a new run
-    EXPECT_TRUE(bench.Session.BackgroundSubtraction);
+    EXPECT_TRUE(bench.Session.BackgroundSubtraction());
     EXPECT_EQ(std::memcmp(&s.MeasuredSample, &before.MeasuredSample, sizeof(TSampleFile)), 0);
     EXPECT_EQ(std::memcmp(&s.BackgroundSample, &before.BackgroundSample, sizeof(TSampleFile)), 0);
     EXPECT_EQ(s.SampleOrigin, "old.vtb");

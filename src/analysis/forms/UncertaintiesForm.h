@@ -1,7 +1,8 @@
 // The modal dialog "Define uncertainties": four edits for the laboratory's
-// uncertainty figures and the button that saves them. The one instance of
-// the program holds the figures in force for the whole run; program start
-// calls LoadUncertainties() once, right after creating it.
+// uncertainty figures and the button that saves them. The dialog keeps the
+// figures it loaded and edited (Settings()); the caller hands them on to
+// where they take effect. Program start calls LoadUncertainties() once,
+// right after creating it.
 #pragma once
 
 #include "analysis/UncertaintySettings.h"
@@ -22,10 +23,6 @@ public:
     // at each load and save.
     explicit TUncertaintiesForm(TPrompt& prompt, QWidget* parent = nullptr,
                                 const QString& filePath = UncertaintyFileName);
-    // The same, editing `settings` (the workstation session's) instead of
-    // figures of its own.
-    TUncertaintiesForm(TPrompt& prompt, TUncertaintySettings& settings, QWidget* parent = nullptr,
-                       const QString& filePath = UncertaintyFileName);
 
     // Reads the settings file; shows the "No valid uncertainty settings
     // found! ..." message when it cannot be opened, or the input/output error
@@ -55,8 +52,7 @@ private:
 
     TPrompt& FPrompt;
     QString FFilePath;
-    TUncertaintySettings FOwnSettings;
-    TUncertaintySettings& FSettings;
+    TUncertaintySettings FSettings;
     bool FFieldsTaken = false; // the Save button took the edits' figures
 
     QLineEdit* uScaleEdit = nullptr;

@@ -160,8 +160,7 @@ private slots:
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
         TScriptedAutoCalibrator calibrator;
-        form.BindCommand({"Calibration", "Energy / Peak Width", AutomaticItem},
-                         [&] { form.AutoCalibrationClick(calibrator); });
+        form.SetCommandWindows({.AutoCalibration = &calibrator});
         prompt.FileNames = {Examples.filePath("Soil_1024.vtb")};
         form.MenuAction({"Sample", "Open"})->trigger();
         const TSampleFile before = form.Workstation().State().MeasuredSample;
@@ -186,7 +185,7 @@ private slots:
         TPaekAnalyserForm form(prompt);
         TScriptedAutoCalibrator calibrator;
         calibrator.Answer = AcceptedResult();
-        form.SetAutoCalibrator(&calibrator);
+        form.SetCommandWindows({.AutoCalibration = &calibrator});
 
         prompt.FileNames = {spe};
         prompt.Confirmations = {false};
@@ -211,7 +210,7 @@ private slots:
         // Nor is it offered only from the menu: a spectrum opened from the
         // command line, dropped or picked from Recent Files is offered too.
         TPaekAnalyserForm dropped(prompt);
-        dropped.SetAutoCalibrator(&calibrator);
+        dropped.SetCommandWindows({.AutoCalibration = &calibrator});
         prompt.Confirmations = {true};
         dropped.OpenFiles({spe});
         QCOMPARE(calibrator.Calls, 2);

@@ -123,7 +123,8 @@ private slots:
         LoadMeasured(form.Workstation());
         const TSampleFile before = form.State().MeasuredSample;
         TScriptedCalibrator tool(confirmed);
-        form.EW_CalibrationClick(tool);
+        form.SetCommandWindows({.CalibrationTool = &tool});
+        form.MenuAction({"Calibration", "Energy / Peak Width", "Calibrate"})->trigger();
         QCOMPARE(tool.Calls, 1);
         QVERIFY(SameBytes(tool.Shown, before));
         const TSampleFile& after = form.State().MeasuredSample;

@@ -4,13 +4,14 @@
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
 #include "core/SampleFiles.h"
+#include "core/UserSettings.h"
 #include "help/ProgramInfo.h"
 #include "help/forms/HelpForm.h"
-#include "printing/Laboratory.h"
 #include "ui/LaboratoryForm.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/PrinterForm.h"
 #include "ui/ProgramStart.h"
+#include "ui/WindowSettings.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(WriteSampleFile(samplePath, sample, error));
 
         ScriptedPrompt prompt;
-        auto w = CreateProgramWindows(prompt);
+        TWindowSettings settings; // the user's own, in the test's folder
+        auto w = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
         TPaekAnalyserForm& main = *w->Main;
         QAction* laboratory = main.MenuAction({"Tools", "Laboratory"});
         QVERIFY(laboratory && laboratory->isEnabled());
@@ -86,7 +88,7 @@ private slots:
             main.LaboratoryWindow().reject();
         });
         laboratory->trigger();
-        QCOMPARE(ReadLaboratory(*UserSettings()), TLaboratory{});
+        QCOMPARE(TUserSettings().Laboratory(), TLaboratory{});
         ActInModal(main.LaboratoryWindow(), [&] {
             TLaboratoryForm& f = main.LaboratoryWindow();
             QCOMPARE(f.NameEdit->text(), QString()); // filled anew from the settings
@@ -98,7 +100,7 @@ private slots:
         laboratory->trigger();
         const TLaboratory kept{
             "Radiation Laboratory", {"1 Main Street", "12345 Town"}, "A. Miller"};
-        QCOMPARE(ReadLaboratory(*UserSettings()), kept);
+        QCOMPARE(TUserSettings().Laboratory(), kept);
         main.LaboratoryWindow().grab().save(QString(ZK_TEST_OUTPUT_DIR) + "/laboratory.png");
 
         // The next edit shows what is kept; the print job carries it.

@@ -67,6 +67,12 @@ int DarkPixels(const QImage& image, const QRect& area) {
 class InstrumentMenuTest : public QObject {
     Q_OBJECT
 
+    // "Read Memory" with `progress` in place of the progress window alone.
+    static void ReadMemory(TPaekAnalyserForm& main, TDownloadProgress& progress) {
+        main.SetCommandWindows({.Download = &progress});
+        main.MenuAction({"Zel-Korda", "Read Memory"})->trigger();
+    }
+
     void ChoosePort(TPaekAnalyserForm& main) {
         main.SetPortListProvider([] { return QStringList{"COM1"}; });
         main.ComPortComboBox->showPopup(); // rebuilds the list
@@ -121,7 +127,7 @@ private slots:
         prompt.Messages.clear();
         prompt.FileNames = {dir.filePath("lab.vtb")};
         TGrabbingProgress progress(*w->DownloadStatus);
-        main.ReadMemoryClick(progress);
+        ReadMemory(main, progress);
         QCOMPARE(prompt.Messages.size(), 1);
         QVERIFY2(prompt.Messages[0].startsWith("Done!\n3 files written into " +
                                                QDir::toNativeSeparators(dir.path()) + ":\n"),
@@ -176,7 +182,7 @@ private slots:
             commentKeys = main.CommentEdit->text().count('x');
             QTest::mouseClick(form.CancelButton, Qt::LeftButton);
         };
-        main.ReadMemoryClick(progress);
+        ReadMemory(main, progress);
         QCOMPARE(commentKeys, 0);
         QCOMPARE(progress.Texts.size(), 1);
         QCOMPARE(QDir(dir.path()).entryList({"lab_SN*_ID*_*.vtb"}, QDir::Files).size(), 1);

@@ -4,12 +4,12 @@
 #include "SampleFixtures.h"
 #include "ScriptedPrompt.h"
 #include "core/SampleFiles.h"
-#include "core/UserSettings.h"
 #include "library/forms/LibraryForm.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/PrinterForm.h"
 #include "ui/ProgramStart.h"
 #include "ui/WindowFonts.h"
+#include "ui/WindowSettings.h"
 #include "widgets/PaintBox.h"
 
 #include <QAction>
@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -224,7 +225,7 @@ private slots:
         QRect mainGeometry;
         QRect libraryGeometry;
         {
-            TUserSettings settings(file);
+            TWindowSettings settings(file);
             ScriptedPrompt prompt;
             auto w = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
             TPaekAnalyserForm& main = *w->Main;
@@ -245,7 +246,7 @@ private slots:
             mainGeometry = main.geometry();
             QVERIFY(main.close());
         }
-        TUserSettings settings(file);
+        TWindowSettings settings(file);
         ScriptedPrompt prompt;
         auto w = CreateProgramWindows(prompt, TInstrumentLink(), &settings);
         TPaekAnalyserForm& main = *w->Main;
@@ -270,6 +271,26 @@ private slots:
         later.UseSettings(&settings);
         QVERIFY(later.SelectedPort().isEmpty());
         QCOMPARE(later.ComPortComboBox->placeholderText(), QString("Connect"));
+    }
+
+    // The windows' places are kept under "Windows/" and the class name, as
+    // earlier runs kept them; an entry that is no geometry reads as none.
+    void windowPlacesAreKeptByClassName() {
+        const QString file = dir.filePath("places.ini");
+        const QByteArray geometry("\x01\xd9\xd0\xcb\x00\x03", 6);
+        {
+            TWindowSettings settings(file);
+            settings.SetWindowGeometry("TPaekAnalyserForm", geometry);
+        }
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            QCOMPARE(raw.value("Windows/TPaekAnalyserForm").toByteArray(), geometry);
+            raw.setValue("Windows/TLibraryForm", "not a geometry");
+        }
+        const TWindowSettings settings(file);
+        QCOMPARE(settings.WindowGeometry("TPaekAnalyserForm"), geometry);
+        QVERIFY(settings.WindowGeometry("TLibraryForm").isEmpty());
+        QVERIFY(settings.WindowGeometry("TEfficiencyForm").isEmpty());
     }
 };
 

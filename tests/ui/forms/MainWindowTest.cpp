@@ -30,6 +30,26 @@ TSampleFile PeakSample(int size) {
     return s;
 }
 
+// A peak list editor that confirms a list of one peak, or not, or fails
+// with `Error`.
+class TEditor : public TPeakListEditor {
+public:
+    bool Confirm = false;
+    const char* Error = nullptr;
+    int Calls = 0;
+    bool GetPeakList(TPeakList& list, QString& origin) override {
+        ++Calls;
+        if (Error != nullptr) {
+            throw std::runtime_error(Error);
+        }
+        if (Confirm) {
+            list.Size = 1;
+            origin = EditedByUserOrigin;
+        }
+        return Confirm;
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -213,9 +233,9 @@ private slots:
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
         prompt.FileNames = {valid, notValid};
-        form.OpenClick();
+        form.MenuAction({"Sample", "Open"})->trigger();
         QVERIFY(!form.ResultRichEdit->toPlainText().isEmpty());
-        form.OpenClick();
+        form.MenuAction({"Sample", "Open"})->trigger();
         QCOMPARE(form.windowTitle(), QDir::toNativeSeparators(notValid));
         QVERIFY(form.ResultRichEdit->toPlainText().isEmpty());
         QCOMPARE(form.SampleInfoEdit->text(), QString("Sample description"));
@@ -229,24 +249,14 @@ private slots:
         OpenMeasured(form.Workstation(), PeakSample(1024));
         const QString opened = form.Workstation().Caption();
         prompt.FileNames = {dir.filePath("missing/x.vtb")};
-        form.SaveAsClick();
+        form.MenuAction({"Sample", "SaveAs"})->trigger();
         QCOMPARE(form.windowTitle(), opened);
         QCOMPARE(prompt.Messages.size(), 1);
         QVERIFY2(prompt.Messages[0].contains("x.vtb"), qPrintable(prompt.Messages[0]));
     }
 
+    // "Library" -> "Edit" is there once the editor is given.
     void peakListEditorResultIsTakenOverOnlyWhenConfirmed() {
-        class TEditor : public TPeakListEditor {
-        public:
-            bool Confirm = false;
-            bool GetPeakList(TPeakList& list, QString& origin) override {
-                if (Confirm) {
-                    list.Size = 1;
-                    origin = EditedByUserOrigin;
-                }
-                return Confirm;
-            }
-        };
         for (bool confirm : {false, true}) {
             ScriptedPrompt prompt;
             TPaekAnalyserForm form(prompt);
@@ -254,7 +264,11 @@ private slots:
             KeepValidSolverResults(form.Workstation());
             TEditor editor;
             editor.Confirm = confirm;
-            form.PeakListClick(editor);
+            QAction* edit = form.MenuAction({"Library", "Edit"});
+            QVERIFY(!edit->isEnabled());
+            form.SetCommandWindows({.PeakList = &editor});
+            QVERIFY(edit->isEnabled());
+            edit->trigger();
             QCOMPARE(form.PeakSelectionListBox->count(), confirm ? 1 : 2);
             QCOMPARE(form.State().PeakListOrigin,
                      confirm ? EditedByUserOrigin : QString("sample.vtb"));
@@ -267,9 +281,10 @@ private slots:
         TPaekAnalyserForm form(prompt);
         OpenMeasured(form.Workstation(), TSampleFile{}, "a.vtb");
         prompt.Confirmations = {false, true};
-        form.DefineAnalysisClick();
+        QAction* clip = form.MenuAction({"Tools", "Clip analysis setup"});
+        clip->trigger();
         QVERIFY(form.State().PostAnalysis.PeakListOrigin.isEmpty());
-        form.DefineAnalysisClick();
+        clip->trigger();
         QCOMPARE(form.State().PostAnalysis.PeakListOrigin, QString("a.vtb"));
         QCOMPARE(prompt.Questions,
                  QStringList(2, "Clip actual analysis setup|Replace clipped analysis setup by "
@@ -281,16 +296,19 @@ private slots:
     void anEscapedErrorIsShownAndTheProgramCarriesOn() {
         ScriptedPrompt prompt;
         TPaekAnalyserForm form(prompt);
-        int calls = 0;
-        const auto failing = [&calls] {
-            ++calls;
-            throw std::runtime_error("Matrix is singular");
-        };
-        form.RunCommand(failing);
-        form.RunCommand(failing);
-        form.RunCommand([&calls] { ++calls; });
-        QCOMPARE(calls, 3);
+        OpenMeasured(form.Workstation(), PeakSample(1024), "sample.vtb");
+        TEditor editor;
+        editor.Error = "Matrix is singular";
+        form.SetCommandWindows({.PeakList = &editor});
+        QAction* edit = form.MenuAction({"Library", "Edit"});
+        edit->trigger();
+        edit->trigger();
+        editor.Error = nullptr;
+        editor.Confirm = true;
+        edit->trigger();
+        QCOMPARE(editor.Calls, 3);
         QCOMPARE(prompt.Messages, QStringList(2, "Matrix is singular"));
+        QCOMPARE(form.State().PeakListOrigin, EditedByUserOrigin);
     }
 
     // At the reference size every control has its reference geometry; a
@@ -468,7 +486,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         prompt.FileNames = {path};
-        form.OpenClick();
+        form.MenuAction({"Sample", "Open"})->trigger();
         TPaintBox* box = form.SpectrumPaintBox;
         QVERIFY(form.RoiPaintBox->toolTip().contains("Grey bars"));
 

@@ -8,6 +8,7 @@
 #include "ui/PaekAnalyserForm.h"
 #include "ui/WindowFonts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -323,7 +324,7 @@ private slots:
         SetMeasurement(background, 3600, 1);
         OpenBackgroundSample(main.Workstation(), background);
         main.BackgroundSubtractionCheckBox->click();
-        QVERIFY(main.Workstation().BackgroundSubtraction);
+        QVERIFY(main.Workstation().BackgroundSubtraction());
         main.AnalyseSample();
 
         const QString pdfPath = dir.filePath("field 7.pdf");
@@ -333,7 +334,8 @@ private slots:
             handed = printer.Job();
             printer.PrintButton->click();
         });
-        main.PrintprotocolClick(printer);
+        main.SetCommandWindows({.Printer = &printer});
+        main.MenuAction({"Sample", "Print protocol"})->trigger();
         QCOMPARE(handed.ProtocolName, QString("field 7.vtb"));
         QVERIFY(handed.Run.Subtracted);
         QCOMPARE(Count0(handed.Run.WorkingCopy), Count0(main.LastRun().WorkingCopy));
@@ -343,8 +345,9 @@ private slots:
             QCOMPARE(main.LastRun().Peaks.size(), size_t(2));
             QVERIFY(main.LastRun().Peaks[0].Result.Error > 0); // a measured activity
             for (const TPeakReport& peak : main.LastRun().Peaks) {
-                const QString statement = FormatActivityStatement(
-                    main.Workstation().Uncertainties, false, peak.Result, LocaleDecimalSeparator());
+                const QString statement =
+                    FormatActivityStatement(main.Workstation().Uncertainties(), false, peak.Result,
+                                            LocaleDecimalSeparator());
                 QVERIFY2(text.contains(statement), qPrintable(statement + "\n" + text));
             }
         }
@@ -364,7 +367,8 @@ private slots:
         main.Workstation().SetBackgroundSubtraction(true);
         TPrintJob handed;
         ActInModal(printer, [&] { handed = printer.Job(); });
-        main.PrintprotocolClick(printer);
+        main.SetCommandWindows({.Printer = &printer});
+        main.MenuAction({"Sample", "Print protocol"})->trigger();
         QVERIFY(!handed.Run.Subtracted);
         QCOMPARE(Count0(handed.Run.WorkingCopy), Count0(PrintSample()));
         QCOMPARE(handed.ProtocolName, QString("soil.vtb")); // the file it was opened from

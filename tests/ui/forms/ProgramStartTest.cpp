@@ -1,6 +1,8 @@
 #include "ui/ProgramStart.h"
+#include "ModalScript.h"
 #include "ScriptedPrompt.h"
 #include "analysis/UncertaintySettings.h"
+#include "analysis/forms/UncertaintiesForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "ui/PaekAnalyserForm.h"
 
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -111,6 +114,34 @@ private slots:
             QAction* a = w->Main->MenuAction(path);
             QVERIFY2(a && !a->isEnabled(), qPrintable(path.join(" > ")));
         }
+    }
+
+    // The figures loaded at start, and those saved in "Define uncertainties",
+    // are the ones the session analyses and prints with.
+    void uncertaintiesReachTheSession() {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QString error;
+        QVERIFY(SaveUncertaintySettings({0.01, 0.05, 0.03, 2}, error));
+        ScriptedPrompt prompt;
+        auto w = CreateProgramWindows(prompt);
+        const TUncertaintySettings& inForce = w->Main->Workstation().Uncertainties();
+        QVERIFY(inForce.UncertaintySetupValid);
+        QCOMPARE(double(inForce.UncertaintySetup.uEfficiency), 0.05);
+
+        prompt.Confirmations = {true}; // overwrite the file
+        ActInModal(*w->Uncertainties, [&] {
+            auto* factor = w->Uncertainties->findChild<QLineEdit*>("uFactorEdit");
+            factor->clear();
+            QTest::keyClicks(factor, "3");
+            w->Uncertainties->findChild<QPushButton*>("SaveButton")->click();
+        });
+        w->Main->MenuAction({"Calibration", "Define uncertainties"})->trigger();
+        QDir::setCurrent(previous);
+        QVERIFY(inForce.UncertaintySetupValid);
+        QCOMPARE(double(inForce.UncertaintySetup.uFactor), 3.0);
+        QCOMPARE(double(inForce.UncertaintySetup.uEfficiency), 0.05);
     }
 
     void transfersWithoutPortSayCommunicationFailed() {

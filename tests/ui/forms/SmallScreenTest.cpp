@@ -10,11 +10,11 @@
 #include "calibration/forms/AutoCalibrationForm.h"
 #include "calibration/forms/CalibrationToolForm.h"
 #include "calibration/forms/EfficiencyForm.h"
-#include "core/UserSettings.h"
 #include "library/forms/LibraryForm.h"
 #include "ui/PaekAnalyserForm.h"
 #include "ui/ProgramStart.h"
 #include "ui/WindowFonts.h"
+#include "ui/WindowSettings.h"
 #include "widgets/Growth.h"
 
 #include <QAbstractButton>
@@ -178,7 +178,7 @@ private slots:
     // remembered from a larger screen.
     void theProgramOpensWindowsWithinTheScreen() {
         QTemporaryDir dir;
-        TUserSettings settings(dir.filePath("settings.ini"));
+        TWindowSettings settings(dir.filePath("settings.ini"));
         ScriptedPrompt prompt;
         {
             TWindows larger;
