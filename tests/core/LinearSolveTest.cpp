@@ -1,6 +1,6 @@
 // The program's linear solver and its Levenberg-Marquardt minimisation.
-#include "core/LevenbergMarquardt.h"
 #include "core/LinearSolve.h"
+#include "core/LevenbergMarquardt.h"
 
 #include "TestHelpers.h"
 
@@ -97,7 +97,8 @@ TEST(LevenbergMarquardt, FindsAnExponentialAndLeavesFixedParameters) {
     };
 
     std::vector<double> p = {10, 2, 0};
-    const double chi2 = MinimiseLevenbergMarquardt(problemOver({0, 1, 2}), p, {.MaxIterations = 200, .RelativeDecrease = 1e-15});
+    const double chi2 = MinimiseLevenbergMarquardt(
+        problemOver({0, 1, 2}), p, {.MaxIterations = 200, .RelativeDecrease = 1e-15});
     EXPECT_LT(chi2, 1e-12);
     EXPECT_NEAR_REL(p[0], 50, 1e-6);
     EXPECT_NEAR_REL(p[1], 0.7, 1e-6);
@@ -105,7 +106,8 @@ TEST(LevenbergMarquardt, FindsAnExponentialAndLeavesFixedParameters) {
 
     // The constant held at 3: the other two still reach the truth.
     std::vector<double> held = {10, 2, 3};
-    MinimiseLevenbergMarquardt(problemOver({0, 1}), held, {.MaxIterations = 200, .RelativeDecrease = 1e-15});
+    MinimiseLevenbergMarquardt(problemOver({0, 1}), held,
+                               {.MaxIterations = 200, .RelativeDecrease = 1e-15});
     EXPECT_EQ(held[2], 3);
     EXPECT_NEAR_REL(held[0], 50, 1e-6);
     EXPECT_NEAR_REL(held[1], 0.7, 1e-6);
