@@ -19,12 +19,12 @@ inline constexpr int RegisterSchemaVersion = 1;
 class ERegisterError : public std::runtime_error {
 public:
     enum class TKind {
-        NotFound,      // the register, or an entry in it, does not exist
-        NotARegister,  // the file or database is not a register, or is damaged
-        NewerSchema,   // written by a newer program
-        Unavailable,   // cannot be reached, or stays locked
-        InvalidInput,  // the request itself is wrong (e.g. no reason given)
-        Database       // any other failure of the database
+        NotFound,     // the register, or an entry in it, does not exist
+        NotARegister, // the file or database is not a register, or is damaged
+        NewerSchema,  // written by a newer program
+        Unavailable,  // cannot be reached, or stays locked
+        InvalidInput, // the request itself is wrong (e.g. no reason given)
+        Database      // any other failure of the database
     };
     ERegisterError(TKind kind, const QString& message)
         : std::runtime_error(message.toUtf8().toStdString()), Kind(kind), Message(message) {}

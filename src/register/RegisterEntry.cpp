@@ -26,10 +26,10 @@ QString Compact(const QJsonArray& array) {
 }
 
 [[noreturn]] void ThrowDamaged(const char* what) {
-    throw ERegisterError(ERegisterError::TKind::NotARegister,
-                         QCoreApplication::translate("TRegister",
-                                                     "The register holds a damaged %1 record.")
-                             .arg(QString::fromLatin1(what)));
+    throw ERegisterError(
+        ERegisterError::TKind::NotARegister,
+        QCoreApplication::translate("TRegister", "The register holds a damaged %1 record.")
+            .arg(QString::fromLatin1(what)));
 }
 
 QJsonDocument Parse(const QString& text, const char* what) {

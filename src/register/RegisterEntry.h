@@ -31,15 +31,15 @@ struct TLaboratoryData {
 
 // The measurement exactly as analysed.
 struct TMeasurementData {
-    QByteArray SourceBytes; // the sample record or the imported file, as read
-    QString SourceSha256;   // hex; the register computes it from SourceBytes
-    QString SourceFormat;   // e.g. "sample record", "SPE", "N42", "CSV"
-    double LiveTime = 0;    // s
+    QByteArray SourceBytes;         // the sample record or the imported file, as read
+    QString SourceSha256;           // hex; the register computes it from SourceBytes
+    QString SourceFormat;           // e.g. "sample record", "SPE", "N42", "CSV"
+    double LiveTime = 0;            // s
     std::optional<double> RealTime; // s, where the source holds it
     QDateTime Start;                // measurement start; invalid: unknown
     qint64 SampleId = 0;
-    QString Description; // the record's comment
-    double Mass = 0;     // kg
+    QString Description;  // the record's comment
+    double Mass = 0;      // kg
     int SerialNumber = 0; // of the measuring instrument
 };
 
@@ -60,11 +60,11 @@ struct TAnalysisData {
 struct TLineResult {
     int Index = 0; // in the peak list
     QString Name;
-    double Energy = 0;   // keV
-    double Activity = 0; // Bq/kg
-    double Error = 0;    // percent at 1.96 standard deviations; -1 marks a detection limit
-    double Area = 0;     // net counts
-    std::optional<int> Code;                // evaluation code; none for solver results
+    double Energy = 0;       // keV
+    double Activity = 0;     // Bq/kg
+    double Error = 0;        // percent at 1.96 standard deviations; -1 marks a detection limit
+    double Area = 0;         // net counts
+    std::optional<int> Code; // evaluation code; none for solver results
     std::optional<double> TotalUncertainty; // percent
     QString Source;                         // "roi", "doublet" or "trapezoid"
     QString ReportText;                     // the report line; empty when the run wrote none
@@ -106,11 +106,11 @@ struct TNewEntry {
 
 // A search among the latest versions. Empty fields do not filter.
 struct TRegisterFilter {
-    QString Text{};             // part of any text field, ignoring ASCII case
-    QString LaboratoryNumber{}; // exact
+    QString Text{};                    // part of any text field, ignoring ASCII case
+    QString LaboratoryNumber{};        // exact
     std::optional<QDate> From{}, To{}; // the entry's date (UTC), both days included
-    QString Material{};              // exact
-    QString Customer{};              // part of the customer, ignoring ASCII case
+    QString Material{};                // exact
+    QString Customer{};                // part of the customer, ignoring ASCII case
     std::optional<int> SerialNumber{};
     bool IncludeWithdrawn = true;
 };

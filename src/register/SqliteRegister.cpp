@@ -14,15 +14,19 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("TSqliteRegister", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("TSqliteRegister", text);
+}
 
 using TKind = ERegisterError::TKind;
 
-[[noreturn]] void Fail(TKind kind, const QString& message) { throw ERegisterError(kind, message); }
+[[noreturn]] void Fail(TKind kind, const QString& message) {
+    throw ERegisterError(kind, message);
+}
 
 [[noreturn]] void FailQuery(const QSqlQuery& query) {
-    Fail(TKind::Database, Tr("The register cannot be written or read: %1")
-                              .arg(query.lastError().text()));
+    Fail(TKind::Database,
+         Tr("The register cannot be written or read: %1").arg(query.lastError().text()));
 }
 
 // One step of the schema: the statements that take a register from version
@@ -148,7 +152,9 @@ QVariant Optional(const std::optional<double>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
 }
 
-QDateTime NowUtc() { return QDateTime::currentDateTimeUtc(); }
+QDateTime NowUtc() {
+    return QDateTime::currentDateTimeUtc();
+}
 
 // Reads the header of an existing file and refuses anything that is not a
 // whole SQLite database, before the driver touches it.
@@ -254,8 +260,8 @@ std::optional<int> ReadSchemaVersion(const QSqlDatabase& db, QString& error) {
 }
 
 bool HasMetaTable(const QSqlDatabase& db) {
-    QSqlQuery q = Prepare(db, QStringLiteral(
-                                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    QSqlQuery q = Prepare(
+        db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
     q.addBindValue(QStringLiteral("register_meta"));
     Exec(q);
     return q.next() && q.value(0).toInt() > 0;
@@ -333,7 +339,9 @@ QString EntrySelect() {
 
 } // namespace
 
-TSqliteRegister::~TSqliteRegister() { Close(); }
+TSqliteRegister::~TSqliteRegister() {
+    Close();
+}
 
 QSqlDatabase TSqliteRegister::Database() const {
     if (ConnectionName.isEmpty()) {
@@ -450,8 +458,9 @@ void TSqliteRegister::Upgrade() {
             }
         }
     }
-    QSqlQuery q = Prepare(db, QStringLiteral("INSERT INTO register_meta (key, value) VALUES (?, ?)"
-                                             " ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
+    QSqlQuery q =
+        Prepare(db, QStringLiteral("INSERT INTO register_meta (key, value) VALUES (?, ?)"
+                                   " ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
     q.addBindValue(QStringLiteral("schema_version"));
     q.addBindValue(QString::number(RegisterSchemaVersion));
     Exec(q);
@@ -462,13 +471,14 @@ void TSqliteRegister::Upgrade() {
 void TSqliteRegister::InsertVersion(const QString& uuid, int number, const TEntryVersion& v) {
     QSqlDatabase db = Database();
     QSqlQuery q = Prepare(
-        db, QStringLiteral(
-                "INSERT INTO entry_versions (entry_uuid, version, created_at, created_by, reason,"
-                " material, customer, sampled_at, container, operator, remarks, source_bytes,"
-                " source_sha256, source_format, live_time, real_time, measurement_start,"
-                " sample_id, description, mass, serial_number, calibrations, peak_list,"
-                " background_reference, settings)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db,
+        QStringLiteral(
+            "INSERT INTO entry_versions (entry_uuid, version, created_at, created_by, reason,"
+            " material, customer, sampled_at, container, operator, remarks, source_bytes,"
+            " source_sha256, source_format, live_time, real_time, measurement_start,"
+            " sample_id, description, mass, serial_number, calibrations, peak_list,"
+            " background_reference, settings)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const TLaboratoryData& l = v.Laboratory;
     const TMeasurementData& m = v.Measurement;
     const QByteArray bytes = m.SourceBytes.isNull() ? QByteArray("", 0) : m.SourceBytes;
@@ -484,8 +494,8 @@ void TSqliteRegister::InsertVersion(const QString& uuid, int number, const TEntr
     q.addBindValue(Text(l.Operator));
     q.addBindValue(Text(l.Remarks));
     q.addBindValue(bytes);
-    q.addBindValue(QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    q.addBindValue(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
     q.addBindValue(Text(m.SourceFormat));
     q.addBindValue(m.LiveTime);
     q.addBindValue(Optional(m.RealTime));
@@ -609,9 +619,10 @@ void TSqliteRegister::Withdraw(const QString& laboratoryNumber, const QString& r
         Fail(TKind::InvalidInput, Tr("The entry %1 is withdrawn already.").arg(laboratoryNumber));
     }
     find.finish();
-    QSqlQuery q = Prepare(db, QStringLiteral("UPDATE entries SET withdrawn = 1, withdrawn_reason = ?,"
-                                             " withdrawn_by = ?, withdrawn_at = ?"
-                                             " WHERE laboratory_number = ? AND withdrawn = 0"));
+    QSqlQuery q =
+        Prepare(db, QStringLiteral("UPDATE entries SET withdrawn = 1, withdrawn_reason = ?,"
+                                   " withdrawn_by = ?, withdrawn_at = ?"
+                                   " WHERE laboratory_number = ? AND withdrawn = 0"));
     q.addBindValue(reason);
     q.addBindValue(Text(by));
     q.addBindValue(Time(NowUtc()));
@@ -625,8 +636,8 @@ std::vector<TRegisterEntry> TSqliteRegister::Find(const TRegisterFilter& f) {
     QVariantList values;
     if (!f.Text.isEmpty()) {
         static const char* const fields[] = {
-            "e.laboratory_number", "e.host", "e.operator", "v.material", "v.customer",
-            "v.container", "v.operator", "v.remarks", "v.description", "v.source_format"};
+            "e.laboratory_number", "e.host",     "e.operator", "v.material",    "v.customer",
+            "v.container",         "v.operator", "v.remarks",  "v.description", "v.source_format"};
         QStringList any;
         for (const char* field : fields) {
             any << QStringLiteral("instr(lower(%1), lower(?)) > 0").arg(QLatin1String(field));
@@ -676,11 +687,11 @@ std::vector<TRegisterEntry> TSqliteRegister::Find(const TRegisterFilter& f) {
 }
 
 std::vector<TLineResult> TSqliteRegister::LineResults(const QString& uuid, int version) {
-    QSqlQuery q = Prepare(
-        Database(), QStringLiteral("SELECT idx, name, energy, activity, error, area, code,"
-                                   " total_uncertainty, source, report_text FROM results"
-                                   " WHERE entry_uuid = ? AND version = ? AND kind = ?"
-                                   " ORDER BY idx"));
+    QSqlQuery q =
+        Prepare(Database(), QStringLiteral("SELECT idx, name, energy, activity, error, area, code,"
+                                           " total_uncertainty, source, report_text FROM results"
+                                           " WHERE entry_uuid = ? AND version = ? AND kind = ?"
+                                           " ORDER BY idx"));
     q.addBindValue(uuid);
     q.addBindValue(version);
     q.addBindValue(LineKind);
@@ -725,7 +736,8 @@ QByteArray SourceBytes(const QSqlDatabase& db, const QString& uuid, int version)
 } // namespace
 
 std::optional<TRegisterEntry> TSqliteRegister::EntryByNumber(const QString& laboratoryNumber) {
-    QSqlQuery q = Prepare(Database(), EntrySelect() + QStringLiteral(" WHERE e.laboratory_number = ?"));
+    QSqlQuery q =
+        Prepare(Database(), EntrySelect() + QStringLiteral(" WHERE e.laboratory_number = ?"));
     q.addBindValue(laboratoryNumber);
     Exec(q);
     if (!q.next()) {
@@ -740,11 +752,12 @@ std::optional<TRegisterEntry> TSqliteRegister::EntryByNumber(const QString& labo
 }
 
 std::vector<TEntryVersion> TSqliteRegister::History(const QString& laboratoryNumber) {
-    QSqlQuery q = Prepare(Database(), QStringLiteral("SELECT e.uuid, %1 FROM entries e"
-                                                     " JOIN entry_versions v ON v.entry_uuid = e.uuid"
-                                                     " WHERE e.laboratory_number = ?"
-                                                     " ORDER BY v.version")
-                                          .arg(QLatin1String(VersionColumns)));
+    QSqlQuery q =
+        Prepare(Database(), QStringLiteral("SELECT e.uuid, %1 FROM entries e"
+                                           " JOIN entry_versions v ON v.entry_uuid = e.uuid"
+                                           " WHERE e.laboratory_number = ?"
+                                           " ORDER BY v.version")
+                                .arg(QLatin1String(VersionColumns)));
     q.addBindValue(laboratoryNumber);
     Exec(q);
     QString uuid;

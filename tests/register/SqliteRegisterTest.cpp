@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string Str(const QString& s) {
+    return s.toStdString();
+}
 
 // Expects `call` to throw ERegisterError of `kind` whose message holds each
 // of `parts`.
@@ -127,10 +129,10 @@ TEST_F(RegisterTest, StoredRowsCannotBeChangedOrDeletedUnderneath) {
     Register.AddEntry(NewEntry(FullVersion(QStringLiteral("a"))));
     Register.Close();
     WithRawConnection(Path, [](QSqlDatabase& db) {
-        for (const char* sql : {"UPDATE entry_versions SET customer = 'b'",
-                                "DELETE FROM entry_versions", "UPDATE results SET activity = 0",
-                                "DELETE FROM results", "DELETE FROM entries",
-                                "UPDATE entries SET host = 'other'"}) {
+        for (const char* sql :
+             {"UPDATE entry_versions SET customer = 'b'", "DELETE FROM entry_versions",
+              "UPDATE results SET activity = 0", "DELETE FROM results", "DELETE FROM entries",
+              "UPDATE entries SET host = 'other'"}) {
             QSqlQuery q(db);
             EXPECT_FALSE(q.exec(QString::fromLatin1(sql))) << sql;
         }
@@ -161,7 +163,9 @@ struct RefusalCase {
     std::vector<const char*> MessageParts;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 // A register with a few entries, closed, its journal merged into the file.
 void MakeRegister(const QString& path) {
@@ -202,60 +206,61 @@ TEST_P(RegisterRefusalTest, IsRefusedAndTheFileLeftUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegisterRefusalTest,
-    ::testing::Values(
-        RefusalCase{.Name = "RandomBytes",
-                    .Make =
-                        [](const QString& path) {
-                            QByteArray bytes;
-                            for (int i = 0; i < 8192; ++i) {
-                                bytes.append(char((i * 7919 + 13) % 256));
-                            }
-                            WriteBytes(path, bytes);
-                        },
-                    .Kind = ERegisterError::TKind::NotARegister,
-                    .MessageParts = {"not a register"}},
-        RefusalCase{.Name = "EmptyFile",
-                    .Make = [](const QString& path) { WriteBytes(path, {}); },
-                    .Kind = ERegisterError::TKind::NotARegister,
-                    .MessageParts = {"not a register"}},
-        RefusalCase{.Name = "TruncatedRegister",
-                    .Make =
-                        [](const QString& path) {
-                            MakeRegister(path);
-                            QFile f(path);
-                            ASSERT_TRUE(f.resize(f.size() / 2));
-                        },
-                    .Kind = ERegisterError::TKind::NotARegister,
-                    .MessageParts = {"damaged"}},
-        RefusalCase{.Name = "HeaderOnly",
-                    .Make =
-                        [](const QString& path) {
-                            MakeRegister(path);
-                            QFile f(path);
-                            ASSERT_TRUE(f.resize(100));
-                        },
-                    .Kind = ERegisterError::TKind::NotARegister,
-                    .MessageParts = {"damaged"}},
-        RefusalCase{.Name = "DatabaseWithoutMetaTable",
-                    .Make =
-                        [](const QString& path) {
-                            WithRawConnection(path, [](QSqlDatabase& db) {
-                                ExecRaw(db, QStringLiteral("CREATE TABLE entries (uuid TEXT)"));
-                            });
-                        },
-                    .Kind = ERegisterError::TKind::NotARegister,
-                    .MessageParts = {"not a register"}},
-        RefusalCase{.Name = "NewerSchema",
-                    .Make =
-                        [](const QString& path) {
-                            MakeRegister(path);
-                            WithRawConnection(path, [](QSqlDatabase& db) {
-                                ExecRaw(db, QStringLiteral("UPDATE register_meta SET value = '7'"
-                                                           " WHERE key = 'schema_version'"));
-                            });
-                        },
-                    .Kind = ERegisterError::TKind::NewerSchema,
-                    .MessageParts = {"schema version 7", "schema version 1"}}),
+    ::testing::Values(RefusalCase{.Name = "RandomBytes",
+                                  .Make =
+                                      [](const QString& path) {
+                                          QByteArray bytes;
+                                          for (int i = 0; i < 8192; ++i) {
+                                              bytes.append(char((i * 7919 + 13) % 256));
+                                          }
+                                          WriteBytes(path, bytes);
+                                      },
+                                  .Kind = ERegisterError::TKind::NotARegister,
+                                  .MessageParts = {"not a register"}},
+                      RefusalCase{.Name = "EmptyFile",
+                                  .Make = [](const QString& path) { WriteBytes(path, {}); },
+                                  .Kind = ERegisterError::TKind::NotARegister,
+                                  .MessageParts = {"not a register"}},
+                      RefusalCase{.Name = "TruncatedRegister",
+                                  .Make =
+                                      [](const QString& path) {
+                                          MakeRegister(path);
+                                          QFile f(path);
+                                          ASSERT_TRUE(f.resize(f.size() / 2));
+                                      },
+                                  .Kind = ERegisterError::TKind::NotARegister,
+                                  .MessageParts = {"damaged"}},
+                      RefusalCase{.Name = "HeaderOnly",
+                                  .Make =
+                                      [](const QString& path) {
+                                          MakeRegister(path);
+                                          QFile f(path);
+                                          ASSERT_TRUE(f.resize(100));
+                                      },
+                                  .Kind = ERegisterError::TKind::NotARegister,
+                                  .MessageParts = {"damaged"}},
+                      RefusalCase{.Name = "DatabaseWithoutMetaTable",
+                                  .Make =
+                                      [](const QString& path) {
+                                          WithRawConnection(path, [](QSqlDatabase& db) {
+                                              ExecRaw(db, QStringLiteral(
+                                                              "CREATE TABLE entries (uuid TEXT)"));
+                                          });
+                                      },
+                                  .Kind = ERegisterError::TKind::NotARegister,
+                                  .MessageParts = {"not a register"}},
+                      RefusalCase{.Name = "NewerSchema",
+                                  .Make =
+                                      [](const QString& path) {
+                                          MakeRegister(path);
+                                          WithRawConnection(path, [](QSqlDatabase& db) {
+                                              ExecRaw(db, QStringLiteral(
+                                                              "UPDATE register_meta SET value = '7'"
+                                                              " WHERE key = 'schema_version'"));
+                                          });
+                                      },
+                                  .Kind = ERegisterError::TKind::NewerSchema,
+                                  .MessageParts = {"schema version 7", "schema version 1"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct FilterCase {
@@ -264,7 +269,9 @@ struct FilterCase {
     std::vector<const char*> Numbers;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 // Four entries: 2026-0001 soil/Acme/SN 11 on 2026-01-10, 2026-0002
 // water/Beta Lab/SN 22 on 2026-02-20, 2026-0003 soil/beta lab/SN 22 on
@@ -310,8 +317,8 @@ TEST_P(RegisterFindTest, FindsTheEntriesWhoseLatestVersionMatches) {
     for (const TRegisterEntry& e : Register->Find(GetParam().Filter)) {
         numbers.push_back(Str(e.LaboratoryNumber));
     }
-    EXPECT_EQ(numbers, std::vector<std::string>(GetParam().Numbers.begin(),
-                                                GetParam().Numbers.end()));
+    EXPECT_EQ(numbers,
+              std::vector<std::string>(GetParam().Numbers.begin(), GetParam().Numbers.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -324,16 +331,18 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TextIgnoresCase", {.Text = QStringLiteral("fence")}, {"2026-0001"}},
         FilterCase{"TextInNumber", {.Text = QStringLiteral("-0002")}, {"2026-0002"}},
         FilterCase{"TextMatchesNothing", {.Text = QStringLiteral("%")}, {}},
-        FilterCase{"LaboratoryNumber", {.LaboratoryNumber = QStringLiteral("2026-0003")},
-                   {"2026-0003"}},
+        FilterCase{
+            "LaboratoryNumber", {.LaboratoryNumber = QStringLiteral("2026-0003")}, {"2026-0003"}},
         FilterCase{"DateRangeIncludesBothDays",
                    {.From = QDate(2026, 2, 20), .To = QDate(2026, 3, 30)},
                    {"2026-0002", "2026-0003"}},
         FilterCase{"FromOnly", {.From = QDate(2026, 3, 31)}, {"2026-0004"}},
-        FilterCase{"MaterialOfLatestVersion", {.Material = QStringLiteral("soil")},
+        FilterCase{"MaterialOfLatestVersion",
+                   {.Material = QStringLiteral("soil")},
                    {"2026-0001", "2026-0003"}},
         FilterCase{"MaterialIsExact", {.Material = QStringLiteral("soi")}, {}},
-        FilterCase{"CustomerPartIgnoringCase", {.Customer = QStringLiteral("BETA")},
+        FilterCase{"CustomerPartIgnoringCase",
+                   {.Customer = QStringLiteral("BETA")},
                    {"2026-0002", "2026-0003"}},
         FilterCase{"DetectorSerial", {.SerialNumber = 11}, {"2026-0001", "2026-0004"}},
         FilterCase{"Combined",
@@ -349,7 +358,9 @@ struct BadTextCase {
     QString Text;
 };
 
-void PrintTo(const BadTextCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const BadTextCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class RegisterBadTextTest : public ::testing::TestWithParam<BadTextCase> {};
 
@@ -374,8 +385,8 @@ TEST_P(RegisterBadTextTest, EveryTextFieldIsStoredAndFoundVerbatim) {
     ExpectSameVersion(v, history[0]);
     ExpectSameVersion(second, history[1]);
 
-    for (const TRegisterFilter& filter : {TRegisterFilter{.Text = text},
-                                          TRegisterFilter{.Material = text, .Customer = text}}) {
+    for (const TRegisterFilter& filter :
+         {TRegisterFilter{.Text = text}, TRegisterFilter{.Material = text, .Customer = text}}) {
         const std::vector<TRegisterEntry> found = reg.Find(filter);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].LaboratoryNumber, added.LaboratoryNumber);
