@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 lupdate_bin=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
 catalogue=translations/zkworks_de.ts
 sources=(src/core src/widgets src/analysis src/plots src/calibration src/instrument
-    src/library src/workstation src/printing src/help src/ui)
+    src/library src/register src/workstation src/printing src/help src/ui)
 
 refresh() {
     "$lupdate_bin" -silent -no-obsolete -locations none -extensions cpp,h -I src "${sources[@]}" -ts "$1"

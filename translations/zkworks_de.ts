@@ -1538,6 +1538,21 @@ Vor dem Beenden speichern?</translation>
     </message>
 </context>
 <context>
+    <name>TRegister</name>
+    <message>
+        <source>The register holds a damaged calibration record.</source>
+        <translation>Das Register enthält einen beschädigten Kalibrierdatensatz.</translation>
+    </message>
+    <message>
+        <source>The register holds a damaged peak list record.</source>
+        <translation>Das Register enthält einen beschädigten Peaklisten-Datensatz.</translation>
+    </message>
+    <message>
+        <source>The register holds a damaged settings record.</source>
+        <translation>Das Register enthält einen beschädigten Einstellungsdatensatz.</translation>
+    </message>
+</context>
+<context>
     <name>TSpecConfigForm</name>
     <message>
         <source>Peak Threshold [mV]</source>
@@ -1558,6 +1573,73 @@ Vor dem Beenden speichern?</translation>
     <message>
         <source>Invalid input values</source>
         <translation>Ungültige Eingabewerte</translation>
+    </message>
+</context>
+<context>
+    <name>TSqliteRegister</name>
+    <message>
+        <source>The register cannot be written or read: %1</source>
+        <translation>Das Register kann nicht geschrieben oder gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a register (not a database file).</source>
+        <translation>%1 ist kein Register (keine Datenbankdatei).</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be read: %2</source>
+        <translation>Das Register %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The register %1 is damaged: the file is shorter than its header states.</source>
+        <translation>Das Register %1 ist beschädigt: Die Datei ist kürzer, als ihr Kopf angibt.</translation>
+    </message>
+    <message>
+        <source>The register stays locked by another program: %1</source>
+        <translation>Das Register bleibt von einem anderen Programm gesperrt: %1</translation>
+    </message>
+    <message>
+        <source>No register is open.</source>
+        <translation>Es ist kein Register geöffnet.</translation>
+    </message>
+    <message>
+        <source>The register %1 does not exist.</source>
+        <translation>Das Register %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be opened: %2</source>
+        <translation>Das Register %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a register.</source>
+        <translation>%1 ist kein Register.</translation>
+    </message>
+    <message>
+        <source>The register %1 has schema version %2; this program reads schema version %3 and older. Use a newer program.</source>
+        <translation>Das Register %1 hat die Schemaversion %2; dieses Programm liest Schemaversion %3 und ältere. Verwenden Sie ein neueres Programm.</translation>
+    </message>
+    <message>
+        <source>The entry %1 was not stored.</source>
+        <translation>Der Eintrag %1 wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>A new version of an entry needs a reason.</source>
+        <translation>Eine neue Version eines Eintrags braucht eine Begründung.</translation>
+    </message>
+    <message>
+        <source>The register holds no entry %1.</source>
+        <translation>Das Register enthält keinen Eintrag %1.</translation>
+    </message>
+    <message>
+        <source>The entry %1 is withdrawn and takes no new version.</source>
+        <translation>Der Eintrag %1 ist zurückgezogen und nimmt keine neue Version an.</translation>
+    </message>
+    <message>
+        <source>Withdrawing an entry needs a reason.</source>
+        <translation>Das Zurückziehen eines Eintrags braucht eine Begründung.</translation>
+    </message>
+    <message>
+        <source>The entry %1 is withdrawn already.</source>
+        <translation>Der Eintrag %1 ist bereits zurückgezogen.</translation>
     </message>
 </context>
 <context>

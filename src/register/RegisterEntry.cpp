@@ -25,18 +25,24 @@ QString Compact(const QJsonArray& array) {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-[[noreturn]] void ThrowDamaged(const char* what) {
-    throw ERegisterError(
-        ERegisterError::TKind::NotARegister,
-        QCoreApplication::translate("TRegister", "The register holds a damaged %1 record.")
-            .arg(QString::fromLatin1(what)));
+// The record names of the analysis part, for the message of a damaged one.
+const char* const CalibrationRecord =
+    QT_TRANSLATE_NOOP("TRegister", "The register holds a damaged calibration record.");
+const char* const PeakListRecord =
+    QT_TRANSLATE_NOOP("TRegister", "The register holds a damaged peak list record.");
+const char* const SettingsRecord =
+    QT_TRANSLATE_NOOP("TRegister", "The register holds a damaged settings record.");
+
+[[noreturn]] void ThrowDamaged(const char* message) {
+    throw ERegisterError(ERegisterError::TKind::NotARegister,
+                         QCoreApplication::translate("TRegister", message));
 }
 
-QJsonDocument Parse(const QString& text, const char* what) {
+QJsonDocument Parse(const QString& text, const char* damaged) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        ThrowDamaged(what);
+        ThrowDamaged(damaged);
     }
     return document;
 }
@@ -80,12 +86,12 @@ QString EncodeCalibrations(const TAnalysisData& a) {
 }
 
 void DecodeCalibrations(const QString& text, TAnalysisData& a) {
-    const QJsonObject o = Parse(text, "calibration").object();
+    const QJsonObject o = Parse(text, CalibrationRecord).object();
     float e[4], w[3], r[4];
     if (!ReadFloats(o[QStringLiteral("energy")], e, 4) ||
         !ReadFloats(o[QStringLiteral("width")], w, 3) ||
         !ReadFloats(o[QStringLiteral("efficiency")], r, 4)) {
-        ThrowDamaged("calibration");
+        ThrowDamaged(CalibrationRecord);
     }
     a.Calibration.ECal = {e[0], e[1], e[2], e[3]};
     a.Calibration.WCal = {w[0], w[1], w[2]};
@@ -111,9 +117,9 @@ QString EncodePeakList(const TPeakList& list) {
 }
 
 TPeakList DecodePeakList(const QString& text) {
-    const QJsonArray array = Parse(text, "peak list").array();
+    const QJsonArray array = Parse(text, PeakListRecord).array();
     if (array.size() > MaxPeaks) {
-        ThrowDamaged("peak list");
+        ThrowDamaged(PeakListRecord);
     }
     TPeakList list{};
     list.Size = static_cast<std::uint8_t>(array.size());
@@ -147,7 +153,7 @@ QString EncodeSettings(const TAnalysisData& a) {
 }
 
 void DecodeSettings(const QString& text, TAnalysisData& a) {
-    const QJsonObject o = Parse(text, "settings").object();
+    const QJsonObject o = Parse(text, SettingsRecord).object();
     const QJsonObject u = o[QStringLiteral("uncertainties")].toObject();
     a.BackgroundSubtraction = o[QStringLiteral("backgroundSubtraction")].toBool();
     a.SolveDoublets = o[QStringLiteral("solveDoublets")].toBool();

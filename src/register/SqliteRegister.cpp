@@ -14,10 +14,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("TSqliteRegister", text);
-}
-
 using TKind = ERegisterError::TKind;
 
 [[noreturn]] void Fail(TKind kind, const QString& message) {
@@ -25,8 +21,8 @@ using TKind = ERegisterError::TKind;
 }
 
 [[noreturn]] void FailQuery(const QSqlQuery& query) {
-    Fail(TKind::Database,
-         Tr("The register cannot be written or read: %1").arg(query.lastError().text()));
+    Fail(TKind::Database, TSqliteRegister::tr("The register cannot be written or read: %1")
+                              .arg(query.lastError().text()));
 }
 
 // One step of the schema: the statements that take a register from version
@@ -159,12 +155,12 @@ QDateTime NowUtc() {
 // Reads the header of an existing file and refuses anything that is not a
 // whole SQLite database, before the driver touches it.
 void CheckDatabaseFile(const QString& path) {
-    const QString notARegister =
-        Tr("%1 is not a register (not a database file).").arg(QDir::toNativeSeparators(path));
+    const QString notARegister = TSqliteRegister::tr("%1 is not a register (not a database file).")
+                                     .arg(QDir::toNativeSeparators(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(TKind::Unavailable,
-             Tr("The register %1 cannot be read: %2").arg(path, file.errorString()));
+        Fail(TKind::Unavailable, TSqliteRegister::tr("The register %1 cannot be read: %2")
+                                     .arg(path, file.errorString()));
     }
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16))) {
@@ -185,7 +181,8 @@ void CheckDatabaseFile(const QString& path) {
         const qint64 pages = be32(28);
         if (pageSize < 512 || file.size() < pages * pageSize) {
             Fail(TKind::NotARegister,
-                 Tr("The register %1 is damaged: the file is shorter than its header states.")
+                 TSqliteRegister::tr(
+                     "The register %1 is damaged: the file is shorter than its header states.")
                      .arg(QDir::toNativeSeparators(path)));
         }
     }
@@ -200,7 +197,8 @@ public:
         QSqlQuery q(Db);
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             Fail(TKind::Unavailable,
-                 Tr("The register stays locked by another program: %1").arg(q.lastError().text()));
+                 TSqliteRegister::tr("The register stays locked by another program: %1")
+                     .arg(q.lastError().text()));
         }
     }
     ~TWriteTransaction() {
@@ -345,7 +343,7 @@ TSqliteRegister::~TSqliteRegister() {
 
 QSqlDatabase TSqliteRegister::Database() const {
     if (ConnectionName.isEmpty()) {
-        Fail(TKind::Unavailable, Tr("No register is open."));
+        Fail(TKind::Unavailable, TSqliteRegister::tr("No register is open."));
     }
     return QSqlDatabase::database(ConnectionName, false);
 }
@@ -368,7 +366,7 @@ void TSqliteRegister::Open(const QString& path, bool create) {
     const QString shown = QDir::toNativeSeparators(path);
     const bool exists = QFileInfo::exists(path);
     if (!exists && !create) {
-        Fail(TKind::NotFound, Tr("The register %1 does not exist.").arg(shown));
+        Fail(TKind::NotFound, TSqliteRegister::tr("The register %1 does not exist.").arg(shown));
     }
     if (exists) {
         CheckDatabaseFile(path);
@@ -386,7 +384,8 @@ void TSqliteRegister::Open(const QString& path, bool create) {
             const QString error = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            Fail(TKind::Unavailable, Tr("The register %1 cannot be opened: %2").arg(shown, error));
+            Fail(TKind::Unavailable,
+                 TSqliteRegister::tr("The register %1 cannot be opened: %2").arg(shown, error));
         }
     }
     ConnectionName = name;
@@ -398,12 +397,13 @@ void TSqliteRegister::Open(const QString& path, bool create) {
             QString error;
             const std::optional<int> version = ReadSchemaVersion(db, error);
             if (!version) {
-                Fail(TKind::NotARegister, Tr("%1 is not a register.").arg(shown));
+                Fail(TKind::NotARegister, TSqliteRegister::tr("%1 is not a register.").arg(shown));
             }
             if (*version > RegisterSchemaVersion) {
                 Fail(TKind::NewerSchema,
-                     Tr("The register %1 has schema version %2; this program reads schema "
-                        "version %3 and older. Use a newer program.")
+                     TSqliteRegister::tr(
+                         "The register %1 has schema version %2; this program reads schema "
+                         "version %3 and older. Use a newer program.")
                          .arg(shown)
                          .arg(*version)
                          .arg(RegisterSchemaVersion));
@@ -436,16 +436,18 @@ void TSqliteRegister::Upgrade() {
         QString error;
         const std::optional<int> version = ReadSchemaVersion(db, error);
         if (!version) {
-            Fail(TKind::NotARegister, Tr("%1 is not a register.").arg(Path));
+            Fail(TKind::NotARegister,
+                 TSqliteRegister::tr("%1 is not a register.").arg(QDir::toNativeSeparators(Path)));
         }
         from = *version;
     }
     if (from > RegisterSchemaVersion) {
-        Fail(TKind::NewerSchema, Tr("The register %1 has schema version %2; this program reads "
-                                    "schema version %3 and older. Use a newer program.")
-                                     .arg(Path)
-                                     .arg(from)
-                                     .arg(RegisterSchemaVersion));
+        Fail(TKind::NewerSchema,
+             TSqliteRegister::tr("The register %1 has schema version %2; this program reads "
+                                 "schema version %3 and older. Use a newer program.")
+                 .arg(QDir::toNativeSeparators(Path))
+                 .arg(from)
+                 .arg(RegisterSchemaVersion));
     }
     for (const TSchemaStep& step : SchemaSteps()) {
         if (step.To <= from) {
@@ -568,14 +570,14 @@ TRegisterEntry TSqliteRegister::AddEntry(const TNewEntry& entry) {
 
     std::optional<TRegisterEntry> stored = EntryByNumber(number);
     if (!stored) {
-        Fail(TKind::Database, Tr("The entry %1 was not stored.").arg(number));
+        Fail(TKind::Database, TSqliteRegister::tr("The entry %1 was not stored.").arg(number));
     }
     return *stored;
 }
 
 int TSqliteRegister::AddVersion(const QString& laboratoryNumber, const TEntryVersion& version) {
     if (version.Why.trimmed().isEmpty()) {
-        Fail(TKind::InvalidInput, Tr("A new version of an entry needs a reason."));
+        Fail(TKind::InvalidInput, TSqliteRegister::tr("A new version of an entry needs a reason."));
     }
     QSqlDatabase db = Database();
     TWriteTransaction transaction(db);
@@ -586,7 +588,8 @@ int TSqliteRegister::AddVersion(const QString& laboratoryNumber, const TEntryVer
     q.addBindValue(laboratoryNumber);
     Exec(q);
     if (!q.next()) {
-        Fail(TKind::NotFound, Tr("The register holds no entry %1.").arg(laboratoryNumber));
+        Fail(TKind::NotFound,
+             TSqliteRegister::tr("The register holds no entry %1.").arg(laboratoryNumber));
     }
     const QString uuid = q.value(0).toString();
     const bool withdrawn = q.value(1).toInt() != 0;
@@ -594,7 +597,8 @@ int TSqliteRegister::AddVersion(const QString& laboratoryNumber, const TEntryVer
     q.finish();
     if (withdrawn) {
         Fail(TKind::InvalidInput,
-             Tr("The entry %1 is withdrawn and takes no new version.").arg(laboratoryNumber));
+             TSqliteRegister::tr("The entry %1 is withdrawn and takes no new version.")
+                 .arg(laboratoryNumber));
     }
     InsertVersion(uuid, number, version);
     transaction.Commit();
@@ -604,7 +608,7 @@ int TSqliteRegister::AddVersion(const QString& laboratoryNumber, const TEntryVer
 void TSqliteRegister::Withdraw(const QString& laboratoryNumber, const QString& reason,
                                const QString& by) {
     if (reason.trimmed().isEmpty()) {
-        Fail(TKind::InvalidInput, Tr("Withdrawing an entry needs a reason."));
+        Fail(TKind::InvalidInput, TSqliteRegister::tr("Withdrawing an entry needs a reason."));
     }
     QSqlDatabase db = Database();
     TWriteTransaction transaction(db);
@@ -613,10 +617,12 @@ void TSqliteRegister::Withdraw(const QString& laboratoryNumber, const QString& r
     find.addBindValue(laboratoryNumber);
     Exec(find);
     if (!find.next()) {
-        Fail(TKind::NotFound, Tr("The register holds no entry %1.").arg(laboratoryNumber));
+        Fail(TKind::NotFound,
+             TSqliteRegister::tr("The register holds no entry %1.").arg(laboratoryNumber));
     }
     if (find.value(0).toInt() != 0) {
-        Fail(TKind::InvalidInput, Tr("The entry %1 is withdrawn already.").arg(laboratoryNumber));
+        Fail(TKind::InvalidInput,
+             TSqliteRegister::tr("The entry %1 is withdrawn already.").arg(laboratoryNumber));
     }
     find.finish();
     QSqlQuery q =
@@ -768,7 +774,8 @@ std::vector<TEntryVersion> TSqliteRegister::History(const QString& laboratoryNum
     }
     q.finish();
     if (versions.empty()) {
-        Fail(TKind::NotFound, Tr("The register holds no entry %1.").arg(laboratoryNumber));
+        Fail(TKind::NotFound,
+             TSqliteRegister::tr("The register holds no entry %1.").arg(laboratoryNumber));
     }
     for (TEntryVersion& v : versions) {
         v.Measurement.SourceBytes = SourceBytes(Database(), uuid, v.Version);

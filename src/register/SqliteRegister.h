@@ -7,9 +7,12 @@
 
 #include "register/Register.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 
 class TSqliteRegister : public TRegister {
+    Q_DECLARE_TR_FUNCTIONS(TSqliteRegister)
+
 public:
     static constexpr int BusyTimeoutMs = 30000;
 
