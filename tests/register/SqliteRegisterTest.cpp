@@ -125,10 +125,14 @@ TEST_F(RegisterTest, EntryVersionsAndWithdrawalRoundTrip) {
     EXPECT_TRUE(Register.EntryByNumber(n1)->Withdrawn);
 }
 
-TEST_F(RegisterTest, StoredRowsCannotBeChangedOrDeletedUnderneath) {
+TEST_F(RegisterTest, FileIsJournalledAheadAndItsRowsCannotBeChangedOrDeleted) {
     Register.AddEntry(NewEntry(FullVersion(QStringLiteral("a"))));
     Register.Close();
     WithRawConnection(Path, [](QSqlDatabase& db) {
+        QSqlQuery mode(db);
+        ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+        EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+        mode.finish();
         for (const char* sql :
              {"UPDATE entry_versions SET customer = 'b'", "DELETE FROM entry_versions",
               "UPDATE results SET activity = 0", "DELETE FROM results", "DELETE FROM entries",
